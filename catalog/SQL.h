@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+
+#include "catalog/DatMod.h"
+
+// Parameters and results are QVariants: Null (an invalid QVariant or a null one), int,
+// qint64, double, QString, QDateTime, or a QVariantList that binds its element i to the
+// statement's i-th parameter. A single value other than Null binds the first parameter.
+// Named parameters (:IDFOLDER) and "?" bind in order of appearance.
+
+// Raised by TMyQuery when a closed query is walked; the application's error handler shows it.
+class EDatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A one-shot statement in its own "concurrency nowait" transaction.
+class TMySQL {
+public:
+    explicit TMySQL(TDM* dm);
+    // Runs `sql`; result is Null when no row came back, else the first column of the first
+    // row; on failure result is the text "ERROR" and LastError the server's message.
+    // Returns false on failure. Never throws.
+    bool Exec(const QString& sql, const QVariant& params, QVariant& result);
+    QString LastError;
+
+private:
+    TDM* FDM;
+};
+
+// Runs one statement in its own committed transaction on the global DM (see TMySQL::Exec).
+bool ExecSQL(const QString& sql, const QVariant& params, QVariant& result);
+// The same, for statements whose result nobody reads.
+bool ExecSQL(const QString& sql, const QVariant& params = QVariant());
+// The text ExecSQL answers on failure, and a test for it.
+inline const QString SQL_ERROR = QStringLiteral("ERROR");
+bool IsSQLError(const QVariant& result);
+// The message of the last failed ExecSQL, for the one place that reports it.
+QString LastSQLError();
+
+// Inserts one row and answers its new identifier, or -1 when the insert itself failed or the
+// identifier cannot be read. Unlike ExecSQL followed by DM->LastID, a failed insert never
+// yields the identifier of some other row.
+int InsertRow(const QString& sql, const QVariant& params, TDataset dataset);
+
+// Doubles the apostrophes of a literal that goes into SQL text.
+QString QuotedSQL(const QString& text);
+
+// A read-only result set walked row by row, in a transaction with the server's defaults.
+class TMyQuery {
+public:
+    explicit TMyQuery(TDM* dm = nullptr);
+    ~TMyQuery();
+    TMyQuery(const TMyQuery&) = delete;
+    TMyQuery& operator=(const TMyQuery&) = delete;
+
+    // Opens `sql` and stands on its first row; on failure status is "ERROR", LastError the
+    // message, and the query stays closed.
+    void Open(const QString& sql, const QVariant& params, QString& status);
+    void Open(const QString& sql, const QVariant& params = QVariant());
+    // Commits the transaction if one is active; failures are swallowed.
+    void Close();
+
+    bool Active() const;
+    // Walking a closed query raises EDatabaseError.
+    void First();
+    void Next();
+    bool Eof() const;
+    // The current row's value of a column; Null for SQL NULL. Unknown names raise.
+    QVariant FieldByName(const QString& name) const;
+    QVariant Field(int index) const;
+    int FieldCount() const;
+
+    QString LastError;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Zarn needs.
+# Idempotent: packages already present are skipped. Works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config ninja-build
+  # libraries
+  qt6-base-dev libqt6svg6 qt6-qpa-plugins
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  libsdl2-mixer-dev libblkid-dev
+  # tests
+  libgtest-dev libgmock-dev googletest
+  # fixtures, drive images, screenshots, fonts for text measuring offscreen
+  lame sox id3v2 eyed3 dosfstools xvfb xauth imagemagick fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/build.sh"
+build=${ZARN_BUILD_DIR:-$here/build}
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300
