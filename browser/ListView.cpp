@@ -81,7 +81,10 @@ TZarnListView::TZarnListView(QTreeWidget* listView, uint16_t mask, const QString
     FListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DefaultColumns(mask);
-    LoadColumnState(IniFile(FIniFileName));
+    if (FIniFileName.isEmpty())
+        BuildColumns();
+    else
+        LoadColumnState(IniFile(FIniFileName));
     if (FSorted) {
         FListView->setSortingEnabled(true);
         FListView->sortByColumn(0, Qt::AscendingOrder);
