@@ -1,5 +1,7 @@
 #include "audio/Utils.h"
 
+#include "audio/MPEGaudio.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cmath>
@@ -12,9 +14,50 @@ void ClearMP3Info(TMP3Info& info)
 
 bool FillMP3Info(const QString& fileName, TMP3Info& info)
 {
-  Q_UNUSED(fileName);
   ClearMP3Info(info);
-  return true;
+  try {
+    TMPEGaudio reader;
+    reader.Load(fileName);
+    if (!reader.IsValid())
+      return true;
+
+    info.FileSize = reader.FileBytes();
+    info.BitRate = reader.BitRate();
+    info.SampleRate = reader.SampleRate();
+    info.ChannelMode = reader.ChannelMode();
+    info.Version = reader.Version();
+    info.Layer = reader.Layer();
+    // nearbyint rounds halves to the even neighbour; the clamp keeps the cast defined.
+    info.Duration = static_cast<int32_t>(
+        std::clamp(std::nearbyint(reader.Duration()), 0.0, double(INT32_MAX)));
+
+    const TID3v2& tag2 = reader.Tag2();
+    const TID3v1& tag1 = reader.Tag1();
+    // A present ID3v2 tag wins even when its texts are empty (versions other than 2.3).
+    if (tag2.Present) {
+      info.Title = tag2.Title;
+      info.Artist = tag2.Artist;
+      info.Album = tag2.Album;
+      info.Genre = tag2.Genre;
+      info.Year = tag2.Year;
+      info.Comment = tag2.Comment;
+      info.Track = tag2.Track;
+      info.HasTag = true;
+    } else if (tag1.Present) {
+      info.Title = tag1.Title;
+      info.Artist = tag1.Artist;
+      info.Album = tag1.Album;
+      info.Year = tag1.Year;
+      info.Comment = tag1.Comment;
+      info.Track = tag1.Track;
+      info.Genre = tag1.Genre();
+      info.HasTag = true;
+    }
+    return true;
+  } catch (...) {
+    // Only allocation failure can get here; the record keeps what was filled.
+    return false;
+  }
 }
 
 namespace {
