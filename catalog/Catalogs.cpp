@@ -1,5 +1,6 @@
 #include "catalog/Catalogs.h"
 
+#include "audio/Utils.h"
 #include "catalog/FbBridge.h"
 #include "catalog/SQL.h"
 #include "catalog/SQLScript.h"
@@ -12,18 +13,6 @@
 using namespace fb;
 
 namespace {
-
-// The creation script, built into the program as the resource named "1000".
-QString CreationScript()
-{
-    QFile f(QStringLiteral(":/1000"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = f.readAll();
-    if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
-        bytes.truncate(zero);
-    return QString::fromUtf8(bytes);
-}
 
 // Every statement of the program commits on its own, and with forced writes each commit waits
 // for the disk: adding a disk of a few thousand files would take minutes instead of seconds.
@@ -61,7 +50,8 @@ QString DefaultCatalogName()
 
 bool CreateCatalog(QString& path)
 {
-    const QString script = CreationScript();
+    // The creation script is built into the program as the resource named "1000".
+    const QString script = LoadTextResource(QStringLiteral("1000"));
     const QString name = DefaultCatalogName();
     if (script.isEmpty())
         return false;
