@@ -282,13 +282,25 @@ TEST(Icons, KeysShareOneCachedIconWhateverTheirCase)
     EXPECT_TRUE(images.Icon(99).isNull());
 }
 
-TEST(Icons, DriveRootsAreLowerCaseWithoutFloppies)
+TEST(Icons, DriveRootsAreLowerCaseInLetterOrder)
 {
     App();
-    QStringList roots{"a:\\", "keep"};
+    QTemporaryDir dir;
+    const QString drives = dir.filePath("drives.ini");
+    QFile f(drives);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[E]\nRoot=\nType=5\n[C]\nRoot=/\n[D]\nRoot=" + dir.path().toUtf8() + "\nType=2\n");
+    f.close();
+    qputenv("ZARN_DRIVES", drives.toUtf8());
+    QStringList roots{"stale"};
     TIcons::ListDriveRoots(roots);
-    EXPECT_FALSE(roots.contains("a:\\"));
-    EXPECT_FALSE(roots.contains("b:\\"));
-    for (const QString& r : roots)
-        EXPECT_EQ(r, r.toLower());
+    EXPECT_EQ(roots, (QStringList{"c:\\", "d:\\", "e:\\"}));
+
+    TImageList images;
+    TIcons icons(&images);
+    icons.LoadDriveIcons();
+    EXPECT_EQ(icons.DriveRoots(), roots);
+    EXPECT_EQ(images.Count(), 2 + 3); // one icon per drive, cached
+    EXPECT_EQ(icons.IconIndex("D:\\"), 3);
+    qunsetenv("ZARN_DRIVES");
 }
