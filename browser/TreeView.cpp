@@ -246,13 +246,13 @@ QTreeWidgetItem* TZarnTree::AddDisk(QTreeWidgetItem* /*sibling*/, const QString&
         name += QStringLiteral(" - ") + pieces.last();
 
     diskID = InsertRow(QStringLiteral("insert into DISKS (NAME, SERIAL, PATH) values (:NAME, :SERIAL, :PATH)"),
-                       QVariantList{name, serial, path}, TDataset::Disks);
+                       QVariantList{name, serial, path});
     if (diskID == -1)
         return nullptr;
 
     const int folderID = InsertRow(
         QStringLiteral("insert into FOLDERS (NAME, PATH, IDDISK, PARENTID) values (:NAME, :PATH, :IDDISK, :PARENTID)"),
-        QVariantList{name, path, diskID, QVariant()}, TDataset::Folders);
+        QVariantList{name, path, diskID, QVariant()});
     if (folderID == -1) {
         // A disk without its root folder could never be shown or removed: take it back.
         ExecSQL(QStringLiteral("delete from DISKS where ID=:ID"), diskID);
@@ -277,7 +277,7 @@ QTreeWidgetItem* TZarnTree::AddFolder(QTreeWidgetItem* parent, const QString& na
         return nullptr;
     const int folderID = InsertRow(
         QStringLiteral("insert into FOLDERS (NAME, PATH, IDDISK, PARENTID) values (:NAME, :PATH, :IDDISK, :PARENTID)"),
-        QVariantList{name, path, QVariant(), parentData->FolderID}, TDataset::Folders);
+        QVariantList{name, path, QVariant(), parentData->FolderID});
     if (folderID == -1)
         return nullptr;
     auto data = std::make_unique<TTreeObject>();
