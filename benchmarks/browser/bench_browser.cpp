@@ -168,7 +168,7 @@ int main(int argc, char* argv[])
     treeWidget.show();
     listWidget.show();
 
-    std::vector<double> load, loadSorted, fill, stats;
+    std::vector<double> load, loadSorted, fill, stats, queries, icons200;
     QTreeWidgetItem* bigFolder = nullptr;
     QTreeWidgetItem* bigDisk = nullptr;
     int folders = 0, rows = 0;
@@ -178,6 +178,26 @@ int main(int argc, char* argv[])
             tree.ClearTree();
             treeWidget.setSortingEnabled(false);
             tree.LoadTree();
+        }));
+        // Where LoadTree's time goes: the two queries walked alone, and the disks' icon lookups.
+        queries.push_back(TimeMs([&] {
+            TMyQuery q(&dm);
+            for (const char* sql : {"Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is null order by ID",
+                                    "Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is not null order by "
+                                    "PARENTID, ID"}) {
+                q.Open(sql);
+                for (q.First(); !q.Eof(); q.Next()) {
+                    q.FieldByName("ID");
+                    q.FieldByName("NAME");
+                    q.FieldByName("PATH");
+                    q.FieldByName("PARENTID");
+                }
+                q.Close();
+            }
+        }));
+        icons200.push_back(TimeMs([&] {
+            for (int i = 0; i < treeWidget.topLevelItemCount(); ++i)
+                tree.DiskImageIndex(NodeData(treeWidget.topLevelItem(i))->FolderID);
         }));
         loadSorted.push_back(TimeMs([&] {
             tree.ClearTree();
@@ -215,6 +235,8 @@ int main(int argc, char* argv[])
     std::printf("tree: %d nodes; list: %d rows; biggest disk: %lld files in %d folders\n", folders, rows,
                 static_cast<long long>(s.FileCount), s.SubfolderCount + 1);
     std::printf("LoadTree                    median %8.1f ms (goal < 1000)\n", Median(load));
+    std::printf("  of which the two queries  median %8.1f ms\n", Median(queries));
+    std::printf("  of which the disk icons   median %8.1f ms\n", Median(icons200));
     std::printf("LoadTree + sort + paint     median %8.1f ms\n", Median(loadSorted));
     std::printf("FillFileList (%d rows)    median %8.1f ms (goal < 200)\n", rows, Median(fill));
     std::printf("ShowFolderStatistics        median %8.1f ms (goal < 500)\n", Median(stats));
