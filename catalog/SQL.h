@@ -43,10 +43,10 @@ bool IsSQLError(const QVariant& result);
 // The message of the last failed ExecSQL, for the one place that reports it.
 QString LastSQLError();
 
-// Inserts one row and answers its new identifier, or -1 when the insert itself failed or the
-// identifier cannot be read. Unlike ExecSQL followed by DM->LastID, a failed insert never
-// yields the identifier of some other row.
-int InsertRow(const QString& sql, const QVariant& params, TDataset dataset);
+// Inserts one row ("insert into ... values (...)") and answers the identifier the table's
+// trigger gave it, or -1 when the insert failed. Unlike ExecSQL followed by DM->LastID, a failed
+// insert never yields the identifier of some other row.
+int InsertRow(const QString& sql, const QVariant& params);
 
 // Doubles the apostrophes of a literal that goes into SQL text.
 QString QuotedSQL(const QString& text);

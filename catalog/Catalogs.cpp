@@ -1,0 +1,91 @@
+#include "catalog/Catalogs.h"
+
+#include "catalog/FbBridge.h"
+#include "catalog/SQL.h"
+#include "catalog/SQLScript.h"
+#include "platform/AppDir.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace fb;
+
+namespace {
+
+// The creation script, built into the program as the resource named "1000".
+QString CreationScript()
+{
+    QFile f(QStringLiteral(":/1000"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
+        bytes.truncate(zero);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+QString DefaultCatalogName()
+{
+    const QString folder = AppDir() + QStringLiteral("Catalogs/");
+    QString name = folder + QStringLiteral("untitled.gdb");
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = folder + QStringLiteral("untitled%1.gdb").arg(n);
+    return name;
+}
+
+bool CreateCatalog(QString& path)
+{
+    const QString script = CreationScript();
+    const QString name = DefaultCatalogName();
+    if (script.isEmpty())
+        return false;
+    const QString create = QStringLiteral("CREATE DATABASE '") + QuotedSQL(name) + QStringLiteral("' ")
+                           + QStringLiteral("USER 'SYSDBA' PASSWORD 'tarnwoven'\n")
+                           + QStringLiteral("PAGE_SIZE 1024\n")
+                           + QStringLiteral("DEFAULT CHARACTER SET UNICODE_FSS\n");
+
+    CheckStatusWrapper st(Master()->getStatus());
+    Firebird::IAttachment* att = nullptr;
+    Firebird::ITransaction* tra = nullptr;
+    try {
+        att = Master()->getUtilInterface()->executeCreateDatabase(&st, 0, create.toUtf8().constData(), 3, nullptr);
+        Check(st);
+        tra = att->startTransaction(&st, 0, nullptr);
+        Check(st);
+        unsigned dialect = 3;
+        for (const TScriptStatement& s : SplitScript(script)) {
+            if (s.kind == TScriptStatement::SetDialect) {
+                dialect = unsigned(s.dialect);
+                continue;
+            }
+            att->execute(&st, tra, 0, s.text.toUtf8().constData(), dialect, nullptr, nullptr, nullptr, nullptr);
+            Check(st);
+            // Later statements use the objects of earlier ones (keys on new tables, procedures
+            // on new generators): make each definition visible before the next.
+            tra->commitRetaining(&st);
+            Check(st);
+        }
+        tra->commit(&st);
+        Check(st);
+        tra = nullptr;
+        att->detach(&st);
+        Check(st);
+    } catch (const FbError&) {
+        // A half-made catalog is of no use to anybody: remove it rather than leave a file that
+        // every later default name has to step over.
+        st.init();
+        if (tra)
+            tra->rollback(&st);
+        if (att) {
+            st.init();
+            att->dropDatabase(&st);
+            if (st.getState() & Firebird::IStatus::STATE_ERRORS)
+                att->release();
+        }
+        return false;
+    }
+    path = name;
+    return true;
+}

@@ -1,0 +1,163 @@
+#include "catalog/DatMod.h"
+
+#include "catalog/FbBridge.h"
+
+#include <ibase.h>
+
+TDM* DM = nullptr;
+
+using namespace fb;
+using Firebird::IAttachment;
+using Firebird::IXpbBuilder;
+
+struct TDM::Impl {
+    IAttachment* attachment = nullptr;
+    QString name;
+    QString lastError;
+};
+
+namespace {
+
+// The account every catalog is created with and opened under.
+constexpr const char* DB_USER = "sysdba";
+constexpr const char* DB_PASSWORD = "tarnwoven";
+constexpr const char* DB_CHARSET = "UNICODE_FSS";
+
+} // namespace
+
+TDM::TDM(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
+
+TDM::~TDM()
+{
+    CloseCatalog();
+}
+
+bool TDM::OpenCatalog(const QString& path)
+{
+    CloseCatalog();
+    CheckStatusWrapper st(Master()->getStatus());
+    IAttachment* att = nullptr;
+    try {
+        Ref<IXpbBuilder> dpb(Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
+        Check(st);
+        dpb->insertString(&st, isc_dpb_user_name, DB_USER);
+        dpb->insertString(&st, isc_dpb_password, DB_PASSWORD);
+        dpb->insertString(&st, isc_dpb_lc_ctype, DB_CHARSET);
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+        dpb->insertTag(&st, isc_dpb_utf8_filename);
+        Check(st);
+        Ref<Firebird::IProvider> provider(Master()->getDispatcher());
+        att = provider->attachDatabase(&st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        Check(st);
+
+        // Preparing a select on each table proves that the file is a catalog.
+        Ref<IXpbBuilder> tpb(Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
+        Check(st);
+        tpb->insertTag(&st, isc_tpb_read_committed);
+        tpb->insertTag(&st, isc_tpb_rec_version);
+        tpb->insertTag(&st, isc_tpb_nowait);
+        Firebird::ITransaction* tra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        Check(st);
+        for (const char* sql : {"select * from disks", "select * from files", "select * from folders"}) {
+            Firebird::IStatement* stmt = att->prepare(&st, tra, 0, sql, 3, 0);
+            if (stmt)
+                stmt->free(&st);
+            if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+                FbError e{StatusText(&st)};
+                st.init();
+                tra->rollback(&st);
+                throw e;
+            }
+        }
+        tra->commit(&st);
+        Check(st);
+    } catch (const FbError& e) {
+        d->lastError = e.message;
+        if (att) {
+            st.init();
+            att->detach(&st);
+            if (st.getState() & Firebird::IStatus::STATE_ERRORS)
+                att->release();
+        }
+        emit OpenFailed();
+        return false;
+    }
+    d->attachment = att;
+    d->name = path;
+    d->lastError.clear();
+    return true;
+}
+
+void TDM::CloseCatalog()
+{
+    if (!d->attachment)
+        return;
+    CheckStatusWrapper st(Master()->getStatus());
+    d->attachment->detach(&st);
+    // A detach that fails (a lost server) still frees our side of the attachment.
+    if (st.getState() & Firebird::IStatus::STATE_ERRORS)
+        d->attachment->release();
+    d->attachment = nullptr;
+    d->name.clear();
+}
+
+bool TDM::Connected() const
+{
+    return d->attachment != nullptr;
+}
+
+QString TDM::DatabaseName() const
+{
+    return d->name;
+}
+
+IAttachment* TDM::Attachment() const
+{
+    return d->attachment;
+}
+
+QString TDM::LastError() const
+{
+    return d->lastError;
+}
+
+int TDM::LastID(TDataset dataset)
+{
+    if (!d->attachment)
+        return -1;
+    const char* sql = dataset == TDataset::Disks   ? "select ID from GET_DISKS_ID"
+                      : dataset == TDataset::Files ? "select ID from GET_FILES_ID"
+                                                   : "select ID from GET_FOLDERS_ID";
+    CheckStatusWrapper st(Master()->getStatus());
+    Firebird::ITransaction* tra = nullptr;
+    try {
+        tra = d->attachment->startTransaction(&st, 0, nullptr);
+        Check(st);
+        Ref<Firebird::IStatement> stmt(d->attachment->prepare(&st, tra, 0, sql, 3, 0));
+        Check(st);
+        Ref<Firebird::IMessageMetadata> out(stmt->getOutputMetadata(&st));
+        Check(st);
+        std::vector<unsigned char> row(out->getMessageLength(&st));
+        Ref<Firebird::IResultSet> cursor(stmt->openCursor(&st, tra, nullptr, nullptr, out.get(), 0));
+        Check(st);
+        int id = -1;
+        if (cursor->fetchNext(&st, row.data()) == Firebird::IStatus::RESULT_OK) {
+            const QVariant v = ReadColumn(st, out.get(), 0, row.data());
+            id = v.isNull() ? -1 : v.toInt();
+        }
+        Check(st);
+        cursor->close(&st);
+        Check(st);
+        cursor.release();
+        tra->commit(&st);
+        Check(st);
+        return id;
+    } catch (const FbError& e) {
+        d->lastError = e.message;
+        if (tra) {
+            st.init();
+            tra->rollback(&st);
+        }
+        return -1;
+    }
+}

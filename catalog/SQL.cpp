@@ -1,0 +1,324 @@
+#include "catalog/SQL.h"
+
+#include "catalog/FbBridge.h"
+
+#include <ibase.h>
+
+using namespace fb;
+using Firebird::IStatement;
+using Firebird::IStatus;
+using Firebird::ITransaction;
+
+namespace {
+
+QString GLastSQLError;
+
+const QString NO_CATALOG = QStringLiteral("No catalog is open.");
+
+Firebird::IAttachment* AttachmentOf(TDM* dm)
+{
+    return dm ? dm->Attachment() : nullptr;
+}
+
+// Starts a transaction; an empty parameter list gives the server's defaults.
+ITransaction* StartTransaction(CheckStatusWrapper& st, Firebird::IAttachment* att, std::initializer_list<unsigned char> tags)
+{
+    if (tags.size() == 0) {
+        ITransaction* tra = att->startTransaction(&st, 0, nullptr);
+        Check(st);
+        return tra;
+    }
+    Ref<Firebird::IXpbBuilder> tpb(Master()->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::TPB, nullptr, 0));
+    Check(st);
+    for (unsigned char tag : tags)
+        tpb->insertTag(&st, tag);
+    ITransaction* tra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    Check(st);
+    return tra;
+}
+
+void Rollback(CheckStatusWrapper& st, ITransaction*& tra)
+{
+    if (!tra)
+        return;
+    st.init();
+    tra->rollback(&st);
+    if (st.getState() & IStatus::STATE_ERRORS)
+        tra->release();
+    tra = nullptr;
+}
+
+bool IsSelect(CheckStatusWrapper& st, IStatement* stmt)
+{
+    const unsigned type = stmt->getType(&st);
+    Check(st);
+    return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+}
+
+} // namespace
+
+// --- TMySQL ---------------------------------------------------------------------------------
+
+TMySQL::TMySQL(TDM* dm) : FDM(dm) {}
+
+bool TMySQL::Exec(const QString& sql, const QVariant& params, QVariant& result)
+{
+    Firebird::IAttachment* att = AttachmentOf(FDM);
+    if (!att) {
+        result = SQL_ERROR;
+        LastError = NO_CATALOG;
+        return false;
+    }
+    CheckStatusWrapper st(Master()->getStatus());
+    ITransaction* tra = nullptr;
+    try {
+        tra = StartTransaction(st, att, {isc_tpb_concurrency, isc_tpb_nowait});
+        Ref<IStatement> stmt(att->prepare(&st, tra, 0, PositionalSQL(sql).toUtf8().constData(), 3,
+                                          IStatement::PREPARE_PREFETCH_METADATA));
+        Check(st);
+        Ref<Firebird::IMessageMetadata> inMeta(stmt->getInputMetadata(&st));
+        Check(st);
+        InputMessage in(st, inMeta.get(), ParamList(params));
+        Ref<Firebird::IMessageMetadata> outMeta(stmt->getOutputMetadata(&st));
+        Check(st);
+        const unsigned columns = outMeta->getCount(&st);
+        Check(st);
+
+        result = QVariant();
+        if (columns == 0) {
+            stmt->execute(&st, tra, in.Metadata(), in.Buffer(), nullptr, nullptr);
+            Check(st);
+        } else {
+            std::vector<unsigned char> row(outMeta->getMessageLength(&st));
+            Check(st);
+            if (IsSelect(st, stmt.get())) {
+                Ref<Firebird::IResultSet> cursor(stmt->openCursor(&st, tra, in.Metadata(), in.Buffer(), outMeta.get(), 0));
+                Check(st);
+                if (cursor->fetchNext(&st, row.data()) == IStatus::RESULT_OK)
+                    result = ReadColumn(st, outMeta.get(), 0, row.data());
+                Check(st);
+                cursor->close(&st);
+                Check(st);
+                (void)cursor.release(); // close() has released it
+            } else {
+                // insert ... returning, execute procedure: one row of output
+                stmt->execute(&st, tra, in.Metadata(), in.Buffer(), outMeta.get(), row.data());
+                Check(st);
+                result = ReadColumn(st, outMeta.get(), 0, row.data());
+            }
+        }
+        tra->commit(&st);
+        Check(st);
+        return true;
+    } catch (const FbError& e) {
+        Rollback(st, tra);
+        result = SQL_ERROR;
+        LastError = e.message;
+        return false;
+    }
+}
+
+bool ExecSQL(const QString& sql, const QVariant& params, QVariant& result)
+{
+    TMySQL q(DM);
+    const bool ok = q.Exec(sql, params, result);
+    if (!ok)
+        GLastSQLError = q.LastError;
+    return ok;
+}
+
+bool ExecSQL(const QString& sql, const QVariant& params)
+{
+    QVariant ignored;
+    return ExecSQL(sql, params, ignored);
+}
+
+bool IsSQLError(const QVariant& result)
+{
+    return result.typeId() == QMetaType::QString && result.toString() == SQL_ERROR;
+}
+
+QString LastSQLError()
+{
+    return GLastSQLError;
+}
+
+int InsertRow(const QString& sql, const QVariant& params)
+{
+    QVariant id;
+    if (!ExecSQL(sql + QStringLiteral(" returning ID"), params, id) || id.isNull())
+        return -1;
+    return id.toInt();
+}
+
+QString QuotedSQL(const QString& text)
+{
+    QString s = text;
+    return s.replace(u'\'', QStringLiteral("''"));
+}
+
+// --- TMyQuery -------------------------------------------------------------------------------
+
+struct TMyQuery::Impl {
+    TDM* dm = nullptr;
+    ITransaction* transaction = nullptr;
+    IStatement* statement = nullptr;
+    Firebird::IResultSet* cursor = nullptr;
+    Firebird::IMessageMetadata* outMeta = nullptr;
+    std::vector<unsigned char> row;
+    QHash<QString, int> fieldIndex; // upper-case column alias -> index
+    bool eof = true;
+
+    void ReleaseCursor()
+    {
+        CheckStatusWrapper st(Master()->getStatus());
+        if (cursor) {
+            cursor->close(&st);
+            if (st.getState() & IStatus::STATE_ERRORS)
+                cursor->release();
+            cursor = nullptr;
+        }
+        if (outMeta) {
+            outMeta->release();
+            outMeta = nullptr;
+        }
+        if (statement) {
+            statement->release();
+            statement = nullptr;
+        }
+        fieldIndex.clear();
+        eof = true;
+    }
+
+    void RequireOpen() const
+    {
+        if (!cursor)
+            throw EDatabaseError("Cannot perform this operation on a closed dataset");
+    }
+};
+
+TMyQuery::TMyQuery(TDM* dm) : d(std::make_unique<Impl>())
+{
+    d->dm = dm ? dm : DM;
+}
+
+TMyQuery::~TMyQuery()
+{
+    Close();
+}
+
+void TMyQuery::Open(const QString& sql, const QVariant& params)
+{
+    QString ignored;
+    Open(sql, params, ignored);
+}
+
+void TMyQuery::Open(const QString& sql, const QVariant& params, QString& status)
+{
+    status.clear();
+    Close();
+    Firebird::IAttachment* att = AttachmentOf(d->dm);
+    if (!att) {
+        status = SQL_ERROR;
+        LastError = NO_CATALOG;
+        return;
+    }
+    CheckStatusWrapper st(Master()->getStatus());
+    try {
+        d->transaction = StartTransaction(st, att, {});
+        d->statement = att->prepare(&st, d->transaction, 0, PositionalSQL(sql).toUtf8().constData(), 3,
+                                    IStatement::PREPARE_PREFETCH_METADATA);
+        Check(st);
+        Ref<Firebird::IMessageMetadata> inMeta(d->statement->getInputMetadata(&st));
+        Check(st);
+        InputMessage in(st, inMeta.get(), fb::ParamList(params));
+        d->outMeta = d->statement->getOutputMetadata(&st);
+        Check(st);
+        const unsigned columns = d->outMeta->getCount(&st);
+        for (unsigned i = 0; i < columns; ++i) {
+            const QString alias = QString::fromUtf8(d->outMeta->getAlias(&st, i)).toUpper();
+            if (!d->fieldIndex.contains(alias))
+                d->fieldIndex.insert(alias, int(i));
+        }
+        d->row.assign(d->outMeta->getMessageLength(&st), 0);
+        Check(st);
+        d->cursor = d->statement->openCursor(&st, d->transaction, in.Metadata(), in.Buffer(), d->outMeta, 0);
+        Check(st);
+        d->eof = d->cursor->fetchNext(&st, d->row.data()) != IStatus::RESULT_OK;
+        Check(st);
+    } catch (const FbError& e) {
+        d->ReleaseCursor();
+        Rollback(st, d->transaction);
+        status = SQL_ERROR;
+        LastError = e.message;
+    }
+}
+
+void TMyQuery::Close()
+{
+    d->ReleaseCursor();
+    if (d->transaction) {
+        CheckStatusWrapper st(Master()->getStatus());
+        d->transaction->commit(&st);
+        if (st.getState() & IStatus::STATE_ERRORS)
+            Rollback(st, d->transaction);
+        d->transaction = nullptr;
+    }
+}
+
+bool TMyQuery::Active() const
+{
+    return d->cursor != nullptr;
+}
+
+void TMyQuery::First()
+{
+    // The cursor stands on the first row after Open; walking back is not needed by any caller.
+    d->RequireOpen();
+}
+
+void TMyQuery::Next()
+{
+    d->RequireOpen();
+    if (d->eof)
+        return;
+    CheckStatusWrapper st(Master()->getStatus());
+    d->eof = d->cursor->fetchNext(&st, d->row.data()) != IStatus::RESULT_OK;
+    if (st.getState() & IStatus::STATE_ERRORS) {
+        d->eof = true;
+        throw EDatabaseError(StatusText(&st).toStdString());
+    }
+}
+
+bool TMyQuery::Eof() const
+{
+    d->RequireOpen();
+    return d->eof;
+}
+
+int TMyQuery::FieldCount() const
+{
+    return int(d->fieldIndex.size());
+}
+
+QVariant TMyQuery::Field(int index) const
+{
+    d->RequireOpen();
+    if (d->eof)
+        throw EDatabaseError("No current record");
+    CheckStatusWrapper st(Master()->getStatus());
+    try {
+        return ReadColumn(st, d->outMeta, unsigned(index), d->row.data());
+    } catch (const FbError& e) {
+        throw EDatabaseError(e.message.toStdString());
+    }
+}
+
+QVariant TMyQuery::FieldByName(const QString& name) const
+{
+    d->RequireOpen();
+    const auto it = d->fieldIndex.constFind(name.toUpper());
+    if (it == d->fieldIndex.constEnd())
+        throw EDatabaseError(("Field '" + name + "' not found").toStdString());
+    return Field(*it);
+}

@@ -1,0 +1,1 @@
+// The library exists for its resources; this unit only gives it a translation unit.

@@ -1,0 +1,126 @@
+#include "CatalogFixture.h"
+
+#include "catalog/SQLScript.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSignalSpy>
+
+TEST_F(CatalogTest, ExecSQLResults)
+{
+    QVariant r = 5;
+    EXPECT_TRUE(ExecSQL("update files set TITLE = 'x' where ID = -1", {}, r));
+    EXPECT_TRUE(r.isNull() || !r.isValid());
+    r = 5;
+    EXPECT_TRUE(ExecSQL("select TITLE from files", {}, r));
+    EXPECT_FALSE(r.isValid());
+    EXPECT_FALSE(ExecSQL("selec nothing", {}, r));
+    EXPECT_EQ(r, QVariant(SQL_ERROR));
+    EXPECT_TRUE(LastSQLError().contains("Token unknown")) << LastSQLError().toStdString();
+
+    TMySQL direct(DM);
+    EXPECT_FALSE(direct.Exec("select * from nosuchtable", {}, r));
+    EXPECT_TRUE(direct.LastError.contains("NOSUCHTABLE")) << direct.LastError.toStdString();
+    EXPECT_FALSE(direct.Exec("insert into files (DURATION) values (?)", "not a number", r));
+    EXPECT_TRUE(IsSQLError(r));
+}
+
+TEST_F(CatalogTest, ParametersBindInOrderOfAppearance)
+{
+    const QString czech = QString::fromUtf8("Příliš žluťoučký kůň – 'úpěl'");
+    ASSERT_TRUE(ExecSQL("insert into files (IDFOLDER, IDDISK, PATH, TITLE, TRACK, FILESIZE) "
+                        "values (:IDFOLDER, :IDDISK, :PATH, :TITLE, :TRACK, :FILESIZE)",
+                        QVariantList{7, 3, "a:b.mp3", czech, 12, QVariant()}));
+    TMyQuery q;
+    q.Open("select IDFOLDER, IDDISK, PATH, TITLE, TRACK, FILESIZE from files where TITLE = :T and PATH like '%:b%'", czech);
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("idfolder"), QVariant(7));
+    EXPECT_EQ(q.FieldByName("IDDISK").toInt(), 3);
+    EXPECT_EQ(q.FieldByName("PATH").toString(), "a:b.mp3");
+    EXPECT_EQ(q.FieldByName("TITLE").toString(), czech);
+    EXPECT_EQ(q.FieldByName("TRACK").toString(), "12"); // an integer sent to a text column
+    EXPECT_TRUE(q.FieldByName("FILESIZE").isNull());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+
+    // Counts and sums come back as 64-bit integers, timestamps as date-times.
+    EXPECT_EQ(Value("select count(*) from files").typeId(), QMetaType::LongLong);
+    EXPECT_EQ(Value("select sum(IDFOLDER) from files").toLongLong(), 7);
+    const QDateTime when(QDate(2026, 12, 12), QTime(15, 4, 5));
+    ASSERT_TRUE(ExecSQL("insert into disks (NAME, SCANNED) values ('d', ?)", when));
+    EXPECT_EQ(Value("select SCANNED from disks").toDateTime(), when);
+}
+
+TEST_F(CatalogTest, QueryWalksAndFailsClosed)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ExecSQL("insert into folders (NAME) values (?)", QString("F%1").arg(i)));
+    TMyQuery q;
+    q.Open("select NAME from folders order by ID");
+    QStringList names;
+    for (q.First(); !q.Eof(); q.Next())
+        names << q.FieldByName("NAME").toString();
+    EXPECT_EQ(names, QStringList({"F0", "F1", "F2"}));
+    EXPECT_THROW(q.FieldByName("NOPE"), EDatabaseError);
+    q.Close();
+
+    QString status;
+    q.Open("select * from missing_table", {}, status);
+    EXPECT_EQ(status, SQL_ERROR);
+    EXPECT_FALSE(q.LastError.isEmpty());
+    EXPECT_FALSE(q.Active());
+    EXPECT_THROW(q.First(), EDatabaseError);
+    EXPECT_THROW(q.Eof(), EDatabaseError);
+}
+
+TEST_F(CatalogTest, LastIDFailsWithoutItsProcedure)
+{
+    ASSERT_TRUE(ExecSQL("drop procedure GET_FOLDERS_ID")) << LastSQLError().toStdString();
+    EXPECT_EQ(DM->LastID(TDataset::Folders), -1);
+    EXPECT_EQ(DM->LastID(TDataset::Disks), 0);
+}
+
+TEST_F(CatalogTest, OpenFailuresLeaveNothingAttached)
+{
+    QSignalSpy failed(DM, &TDM::OpenFailed);
+    EXPECT_FALSE(DM->OpenCatalog(FDir.filePath("missing.gdb")));
+    EXPECT_FALSE(DM->Connected());
+
+    QFile junk(FDir.filePath("junk.gdb"));
+    junk.open(QIODevice::WriteOnly);
+    junk.write(QByteArray(8192, 'x'));
+    junk.close();
+    EXPECT_FALSE(DM->OpenCatalog(junk.fileName()));
+
+    ASSERT_TRUE(DM->OpenCatalog(FPath));
+    ASSERT_TRUE(ExecSQL("drop table files"));
+    EXPECT_FALSE(DM->OpenCatalog(FPath));
+    EXPECT_FALSE(DM->Connected());
+    EXPECT_EQ(failed.count(), 3);
+
+    QVariant r;
+    EXPECT_FALSE(ExecSQL("select 1 from rdb$database", {}, r)); // no catalog: an error, no crash
+    DM->CloseCatalog();                                           // harmless when closed
+}
+
+TEST(SplitScript, Statements)
+{
+    struct Case {
+        const char* script;
+        QStringList statements;
+    } cases[] = {
+        {"SET SQL DIALECT 3;\nCREATE TABLE T (A INTEGER);", {"#3", "CREATE TABLE T (A INTEGER)"}},
+        {"/* a; comment */ SELECT 1 FROM X; /* end", {"SELECT 1 FROM X"}},
+        {"INSERT INTO T VALUES ('a;b');", {"INSERT INTO T VALUES ('a;b')"}},
+        {"SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN EXIT; END^\nSET TERM ; ^\nDROP TABLE T;",
+         {"CREATE PROCEDURE P AS BEGIN EXIT; END", "DROP TABLE T"}},
+        {"set term !! ;\nA; B!!\nset term ; !!", {"A; B"}},
+        {"  ;;  ", {}},
+    };
+    for (const Case& c : cases) {
+        QStringList got;
+        for (const TScriptStatement& s : SplitScript(QString::fromUtf8(c.script)))
+            got << (s.kind == TScriptStatement::SetDialect ? QString("#%1").arg(s.dialect) : s.text);
+        EXPECT_EQ(got, c.statements) << c.script;
+    }
+}
