@@ -1,0 +1,217 @@
+#include "lang/Language.h"
+#include "lang/Msgdlg.h"
+#include "platform/AppDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void EnsureApp()
+{
+    static int argc = 1;
+    static char name[] = "test_msgdlg";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+// The pixel values of the layout constants for the dialog's own font.
+struct TUnits {
+    int hMargin, vMargin, hSpacing, vSpacing, buttonWidth, buttonHeight, buttonSpacing;
+    explicit TUnits(QSize c)
+        : hMargin(qRound(8.0 * c.width() / 4)), vMargin(qRound(6.0 * c.height() / 8)),
+          hSpacing(qRound(8.0 * c.width() / 4)), vSpacing(qRound(8.0 * c.height() / 8)),
+          buttonWidth(qRound(50.0 * c.width() / 4)), buttonHeight(qRound(14.0 * c.height() / 8)),
+          buttonSpacing(qRound(4.0 * c.width() / 4))
+    {
+    }
+};
+
+// Shows the message through the responder and hands the built dialog to check().
+template <typename F>
+int Show(const QString& text, quint8 type, quint16 buttons, F check, int x = -1, int y = -1)
+{
+    SetMsgDlgResponder([&](TMsgDlgForm& dlg) {
+        check(dlg);
+        return 0;
+    });
+    const int r = MsgDlgShowAt(text, type, buttons, x, y, -1);
+    SetMsgDlgResponder({});
+    return r;
+}
+
+class MsgDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureApp(); }
+    void TearDown() override { SetMsgDlgResponder({}); }
+};
+
+TEST_F(MsgDlgTest, ShortQuestionIsAsWideAsItsButtonRow)
+{
+    Show(QStringLiteral("Ok?"), mtConfirmation, mbYesNo, [](TMsgDlgForm& dlg) {
+        const TUnits u(dlg.AverageChar());
+        const int row = 2 * u.buttonWidth + u.buttonSpacing;
+        EXPECT_EQ(dlg.width(), 2 * u.hMargin + row);
+        ASSERT_EQ(dlg.Buttons().size(), 2);
+        EXPECT_EQ(dlg.Buttons()[0]->geometry(), QRect(u.hMargin, u.vMargin + 32 + u.vSpacing, u.buttonWidth, u.buttonHeight));
+        EXPECT_EQ(dlg.Buttons()[1]->x(), u.hMargin + u.buttonWidth + u.buttonSpacing);
+        EXPECT_EQ(dlg.height(), 32 + u.buttonHeight + u.vSpacing + 2 * u.vMargin);
+        ASSERT_NE(dlg.Icon(), nullptr);
+        EXPECT_EQ(dlg.Icon()->geometry(), QRect(u.hMargin, u.vMargin, 32, 32));
+        EXPECT_EQ(dlg.Message()->x(), u.hMargin + u.hSpacing + 32);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Potvrzení"));
+        EXPECT_EQ(dlg.Buttons()[0]->text(), QStringLiteral("&Ano"));
+        EXPECT_EQ(dlg.Buttons()[1]->text(), QStringLiteral("&Ne"));
+        EXPECT_EQ(dlg.font().pointSize(), 8);
+    });
+}
+
+TEST_F(MsgDlgTest, LongTextWrapsAtHalfTheScreen)
+{
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("slovo%1 ").arg(i);
+    const int half = QGuiApplication::primaryScreen()->geometry().width() / 2;
+    Show(text, mtInformation, mbOK, [&](TMsgDlgForm& dlg) {
+        const TUnits u(dlg.AverageChar());
+        const QFontMetrics fm(dlg.font());
+        EXPECT_LE(dlg.Message()->width(), half);
+        EXPECT_GT(dlg.Message()->width(), half / 2);
+        EXPECT_GE(dlg.Message()->height(), 2 * fm.height());
+        EXPECT_EQ(dlg.width(), dlg.Message()->width() + u.hSpacing + 2 * u.hMargin + 32);
+        EXPECT_EQ(dlg.height(), dlg.Message()->height() + u.buttonHeight + u.vSpacing + 2 * u.vMargin);
+    });
+}
+
+TEST_F(MsgDlgTest, LineBreaksGiveLinesAndTheIconKeepsTheMinimumHeight)
+{
+    Show(QStringLiteral("první řádek\r\ndruhý"), mtError, mbOK, [](TMsgDlgForm& dlg) {
+        const QFontMetrics fm(dlg.font());
+        EXPECT_EQ(dlg.Message()->text(), QStringLiteral("první řádek\ndruhý"));
+        EXPECT_EQ(dlg.Message()->height(), fm.boundingRect(QRect(0, 0, 10000, 0), Qt::TextWordWrap, QStringLiteral("a\nb")).height());
+        const TUnits u(dlg.AverageChar());
+        EXPECT_EQ(dlg.height(), qMax(dlg.Message()->height(), 32) + u.buttonHeight + u.vSpacing + 2 * u.vMargin);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Chyba"));
+    });
+}
+
+TEST_F(MsgDlgTest, CustomTypeHasNoIconAndTheApplicationTitle)
+{
+    SetApplicationTitle(QStringLiteral("Zarn | Artist - Song"));
+    const QString text = QStringLiteral("A message long enough to be wider than one button");
+    Show(text, mtCustom, mbOK, [](TMsgDlgForm& dlg) {
+        const TUnits u(dlg.AverageChar());
+        EXPECT_EQ(dlg.Icon(), nullptr);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Zarn | Artist - Song"));
+        EXPECT_EQ(dlg.Message()->x(), u.hMargin);
+        EXPECT_EQ(dlg.width(), 3 * u.hMargin + dlg.Message()->width());
+        EXPECT_LT(dlg.height(), 32 + u.buttonHeight + u.vSpacing + 2 * u.vMargin);
+    });
+    SetApplicationTitle(QStringLiteral("Zarn"));
+}
+
+TEST_F(MsgDlgTest, PlacementCentredOrAtThePoint)
+{
+    Show(QStringLiteral("x"), mtWarning, mbOK, [](TMsgDlgForm& dlg) { EXPECT_EQ(dlg.pos(), QPoint(30, 40)); }, 30, 40);
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    Show(QStringLiteral("x"), mtWarning, mbOK, [&](TMsgDlgForm& dlg) {
+        EXPECT_LE(qAbs(dlg.geometry().center().x() - centre.x()), 1);
+        EXPECT_LE(qAbs(dlg.geometry().center().y() - centre.y()), 1);
+    }, -1, 40);
+}
+
+TEST_F(MsgDlgTest, EveryButtonAnswersItsModalResult)
+{
+    struct Row {
+        quint16 bit;
+        const char* caption;
+        int result;
+    } rows[] = {
+        {mbYes, "&Ano", 6}, {mbNo, "&Ne", 7}, {mbOK, "&OK", 1}, {mbCancel, "&Storno", 2},
+        {mbAbort, "&Konec", 3}, {mbRetry, "Znov&u", 4}, {mbIgnore, "&Ignorovat", 5}, {mbAll, "&Vše", 8},
+    };
+    for (const Row& r : rows) {
+        SetMsgDlgResponder([&](TMsgDlgForm& dlg) {
+            EXPECT_EQ(dlg.Buttons().size(), 1);
+            EXPECT_EQ(dlg.Buttons()[0]->text(), QString::fromUtf8(r.caption));
+            dlg.show();
+            dlg.Buttons()[0]->click();
+            return dlg.result();
+        });
+        EXPECT_EQ(MsgDlgShow(QStringLiteral("?"), mtConfirmation, r.bit), r.result) << r.caption;
+    }
+    // All nine in bit order; bits above 8 make nothing.
+    Show(QStringLiteral("?"), mtWarning, 0xFFFF, [](TMsgDlgForm& dlg) {
+        ASSERT_EQ(dlg.Buttons().size(), 9);
+        EXPECT_EQ(dlg.Buttons()[0]->text(), QStringLiteral("&Ano"));
+        EXPECT_EQ(dlg.Buttons()[8]->text(), QStringLiteral("&Nápověda"));
+        dlg.show();
+        dlg.Buttons()[8]->click(); // help does not close the dialog
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.hide();
+    });
+}
+
+// Enter, Esc and the close box, as the user would use them.
+TEST_F(MsgDlgTest, KeysAndCloseBox)
+{
+    struct Row {
+        const char* name;
+        quint16 buttons;
+        int key; // 0: the close box
+        int result;
+    } rows[] = {
+        {"OK/Cancel Enter", mbOKCancel, Qt::Key_Return, 1},
+        {"OK/Cancel Esc", mbOKCancel, Qt::Key_Escape, 2},
+        {"Yes/No Enter", mbYesNo, Qt::Key_Return, 6},
+        {"Yes/No Esc", mbYesNo, Qt::Key_Escape, 7},
+        {"Yes/No/Cancel Esc", mbYesNoCancel, Qt::Key_Escape, 7},
+        {"OK Esc does nothing", mbOK, Qt::Key_Escape, 0},
+        {"close box", mbYesNo, 0, 2},
+    };
+    for (const Row& r : rows) {
+        SetMsgDlgResponder([&](TMsgDlgForm& dlg) {
+            dlg.show();
+            if (r.key)
+                QTest::keyClick(&dlg, Qt::Key(r.key));
+            else
+                dlg.close();
+            const int result = dlg.isVisible() ? 0 : dlg.result();
+            dlg.hide();
+            return result;
+        });
+        EXPECT_EQ(MsgDlgShow(QStringLiteral("?"), mtConfirmation, r.buttons), r.result) << r.name;
+    }
+}
+
+TEST_F(MsgDlgTest, CaptionsAndTitlesComeFromTheLanguage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("english.lng"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Strings]\nDlgYes=&Yes\nDlgConfirm=Confirm\n");
+    f.close();
+    TLang english(path);
+    TLang* saved = Lang;
+    Lang = &english;
+    Show(QStringLiteral("?"), mtConfirmation, mbYesNo, [](TMsgDlgForm& dlg) {
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Confirm"));
+        EXPECT_EQ(dlg.Buttons()[0]->text(), QStringLiteral("&Yes"));
+        EXPECT_EQ(dlg.Buttons()[1]->text(), QStringLiteral("&Ne"));
+    });
+    Lang = saved;
+    Show(QStringLiteral("?"), mtConfirmation, mbYesNo, [](TMsgDlgForm& dlg) {
+        EXPECT_EQ(dlg.Buttons()[0]->text(), QStringLiteral("&Ano"));
+    });
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "platform/AppDir.h"
+#include "platform/Chooser.h"
+#include "platform/WindowRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+QCoreApplication* App()
+{
+    static int argc = 1;
+    static char name[] = "test_registry";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
+                                                                  : new QCoreApplication(argc, argv);
+    return app;
+}
+
+// Every test gets a runtime folder of its own.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        ASSERT_TRUE(FRuntime.isValid());
+        qputenv("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        for (auto& p : FPeers) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        qunsetenv("ZARN_RUNTIME_DIR");
+    }
+
+    // Starts the peer and waits for its first line.
+    QProcess* StartPeer(const QStringList& args, QString* firstLine = nullptr)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(ZARN_REGISTRY_PEER), args);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        while (!p->canReadLine() && p->state() == QProcess::Running)
+            p->waitForReadyRead(10000);
+        const QString line = QString::fromUtf8(p->readLine()).trimmed();
+        if (firstLine)
+            *firstLine = line;
+        FPeers.push_back(std::move(p));
+        return FPeers.back().get();
+    }
+
+    QTemporaryDir FRuntime;
+    std::vector<std::unique_ptr<QProcess>> FPeers;
+};
+
+TEST_F(RegistryTest, MutexIsExclusiveAndFreedByItsOwner)
+{
+    {
+        TNamedMutex first(QStringLiteral("Zarn_v10"));
+        EXPECT_TRUE(first.Owned());
+        EXPECT_FALSE(first.AlreadyExists());
+        TNamedMutex second(QStringLiteral("Zarn_v10"));
+        EXPECT_FALSE(second.Owned());
+        EXPECT_TRUE(second.AlreadyExists());
+        TNamedMutex other(QStringLiteral("Other"));
+        EXPECT_TRUE(other.Owned());
+    }
+    TNamedMutex again(QStringLiteral("Zarn_v10"));
+    EXPECT_TRUE(again.Owned());
+}
+
+TEST_F(RegistryTest, MutexOfAKilledProcessDoesNotBlock)
+{
+    QString line;
+    QProcess* peer = StartPeer({QStringLiteral("mutex"), QStringLiteral("Zarn_v10")}, &line);
+    ASSERT_EQ(line, QStringLiteral("owned"));
+    EXPECT_TRUE(TNamedMutex(QStringLiteral("Zarn_v10")).AlreadyExists());
+    peer->kill(); // no chance to clean up: the lock file stays behind
+    peer->waitForFinished(5000);
+    EXPECT_TRUE(QFile::exists(RuntimeDir() + QStringLiteral("Zarn_v10.lock")));
+    TNamedMutex mine(QStringLiteral("Zarn_v10"));
+    EXPECT_TRUE(mine.Owned());
+}
+
+TEST_F(RegistryTest, WindowOfAnotherProcessIsFoundAndAnswers)
+{
+    QString line;
+    QProcess* peer = StartPeer({QStringLiteral("serve"), QStringLiteral("Winamp v1.x"), QStringLiteral("Zarn peer")}, &line);
+    ASSERT_EQ(line, QStringLiteral("ready"));
+
+    const QString handle = FindWindow(QStringLiteral("Winamp v1.x"));
+    ASSERT_FALSE(handle.isEmpty());
+    EXPECT_TRUE(FindWindow(QStringLiteral("No such class")).isEmpty());
+    EXPECT_EQ(FindWindow(QStringLiteral("Winamp v1.x"), QStringLiteral("Zarn peer")), handle);
+    const QList<TWindowInfo> all = EnumWindows();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].Title, QStringLiteral("Zarn peer"));
+    EXPECT_EQ(all[0].Pid, peer->processId());
+
+    qint64 result = -1;
+    TWinMessage m{WM_USER, 6, 7, QByteArray("abc")};
+    ASSERT_TRUE(SendMessage(handle, m, &result, 10000));
+    EXPECT_EQ(result, qint64(WM_USER) + 42 + 3);
+    // The same connection logic works for a second message (no state left over).
+    ASSERT_TRUE(SendMessage(handle, TWinMessage{WM_COMMAND, 40045, 0, {}}, &result, 10000));
+    EXPECT_EQ(result, qint64(WM_COMMAND));
+
+    ASSERT_TRUE(SendMessage(handle, TWinMessage{WM_CLOSE, 0, 0, {}}, &result, 10000));
+    ASSERT_TRUE(peer->waitForFinished(10000));
+    EXPECT_TRUE(FindWindow(QStringLiteral("Winamp v1.x")).isEmpty());
+    EXPECT_FALSE(SendMessage(handle, m, &result, 1000));
+}
+
+TEST_F(RegistryTest, HungWindowTimesOutAndKilledOneDisappears)
+{
+    QString line;
+    QProcess* peer = StartPeer({QStringLiteral("hang"), QStringLiteral("TfMain"), QStringLiteral("Zarn")}, &line);
+    ASSERT_EQ(line, QStringLiteral("ready"));
+    const QString handle = FindWindow(QStringLiteral("TfMain"));
+    ASSERT_FALSE(handle.isEmpty());
+    qint64 result = 1234;
+    EXPECT_FALSE(SendMessage(handle, TWinMessage{WM_USER + 1, 0, 0, {}}, &result, 300));
+    EXPECT_EQ(result, 1234);
+
+    peer->kill();
+    peer->waitForFinished(5000);
+    EXPECT_TRUE(EnumWindows().isEmpty());
+    EXPECT_FALSE(QFile::exists(RuntimeDir() + QStringLiteral("windows/") + handle + QStringLiteral(".win")));
+}
+
+TEST_F(RegistryTest, OwnWindowIsCalledDirectlyAndKeepsItsTitle)
+{
+    TRegisteredWindow w(QStringLiteral("TfMain"), QStringLiteral("Zarn"));
+    ASSERT_TRUE(w.IsRegistered());
+    int calls = 0;
+    w.SetHandler([&](const TWinMessage& m) -> qint64 {
+        ++calls;
+        if (m.WParam == 99)
+            throw std::runtime_error("handler failed");
+        return 5;
+    });
+    qint64 result = 0;
+    // No event loop runs here: a socket round trip would time out.
+    ASSERT_TRUE(SendMessage(w.Handle(), TWinMessage{WM_USER + 1, 0, 0, {}}, &result, 1000));
+    EXPECT_EQ(result, 5);
+    ASSERT_TRUE(SendMessage(w.Handle(), TWinMessage{WM_USER + 1, 99, 0, {}}, &result, 1000));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(calls, 2);
+
+    w.SetTitle(QStringLiteral("Zarn | Artist - Song"));
+    const QList<TWindowInfo> all = EnumWindows();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].Title, QStringLiteral("Zarn | Artist - Song"));
+    EXPECT_EQ(all[0].ClassName, QStringLiteral("TfMain"));
+}
+
+TEST_F(RegistryTest, WindowsAreListedInRegistrationOrderAndJunkIsSkipped)
+{
+    QDir().mkpath(RuntimeDir() + QStringLiteral("windows"));
+    QFile junk(RuntimeDir() + QStringLiteral("windows/0000000000000-1-1.win"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("\x00\x01garbage without a pid\n", 24);
+    junk.close();
+    TRegisteredWindow a(QStringLiteral("A"), QStringLiteral("first"));
+    TRegisteredWindow b(QStringLiteral("B"), QStringLiteral("second"));
+    const QList<TWindowInfo> all = EnumWindows();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].Title, QStringLiteral("first"));
+    EXPECT_EQ(all[1].Title, QStringLiteral("second"));
+    EXPECT_FALSE(SendMessage(QStringLiteral("../../etc/passwd"), TWinMessage{}, nullptr, 100));
+    EXPECT_FALSE(SendMessage(QString(), TWinMessage{}, nullptr, 100));
+}
+
+TEST(AppDirTest, EnvironmentReplacesTheExecutableFolder)
+{
+    App();
+    QTemporaryDir dir;
+    const QString clean = QDir(dir.path()).absolutePath();
+    qputenv("ZARN_APPDIR", clean.toUtf8());
+    EXPECT_EQ(AppDir(), clean + QLatin1Char('/'));
+    qputenv("ZARN_APPDIR", (clean + QLatin1Char('/')).toUtf8());
+    EXPECT_EQ(AppDir(), clean + QLatin1Char('/'));
+    qunsetenv("ZARN_APPDIR");
+    EXPECT_EQ(AppDir(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+}
+
+TEST(ChooserTest, ResponderAnswersAndNothingInstalledMeansCancel)
+{
+    TChooserRequest req;
+    req.Kind = TChooserRequest::SaveFile;
+    req.Title = QStringLiteral("Save file");
+    EXPECT_TRUE(RunChooser(req).isEmpty());
+    TChooserRequest seen;
+    SetChooserResponder([&](const TChooserRequest& r) {
+        seen = r;
+        return QStringLiteral("/tmp/x.gdb");
+    });
+    EXPECT_EQ(RunChooser(req), QStringLiteral("/tmp/x.gdb"));
+    EXPECT_EQ(seen.Kind, TChooserRequest::SaveFile);
+    EXPECT_EQ(seen.Title, QStringLiteral("Save file"));
+    SetChooserResponder({});
+    EXPECT_TRUE(RunChooser(req).isEmpty());
+}
+
+TEST(ChooserTest, PipeFiltersBecomeQtFilters)
+{
+    struct Row {
+        const char* name;
+        QString in;
+        QString out;
+    } rows[] = {
+        {"catalog filter", QStringLiteral("Katalogy (*.gdb)|*.gdb|Všechny soubory (*.*)|*.*"),
+         QStringLiteral("Katalogy (*.gdb);;Všechny soubory (*)")},
+        {"masks added", QStringLiteral("Programs|*.exe;*.com"), QStringLiteral("Programs (*.exe *.com)")},
+        {"odd piece ignored", QStringLiteral("MP3 (*.mp3)|*.mp3|dangling"), QStringLiteral("MP3 (*.mp3)")},
+        {"empty", QString(), QString()},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(QtFilterFromPipes(r.in), r.out) << r.name;
+}
+
+} // namespace
