@@ -4,15 +4,19 @@
 #include <QIcon>
 #include <QLocale>
 
+#include "lang/Language.h"
 #include "platform/Drives.h"
 #include "scan/DiskCaps.h"
 
-QString BrowserText(const QString& /*key*/, const QString& def)
+QString BrowserText(const QString& key, const QString& def)
 {
-    return def;
+    return LangString(key, def);
 }
 
-void BrowserTranslateForm(QWidget* /*form*/) {}
+void BrowserTranslateForm(QWidget* form)
+{
+    LangTranslateForm(form);
+}
 
 namespace {
 
