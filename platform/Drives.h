@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Drive letters on a machine that has none.
@@ -117,5 +118,14 @@ struct Probe {
     QString Type, Version, Label, Uuid;
 };
 bool ProbeDevice(const QString& device, Probe& probe);
+// One line of /proc/self/mounts.
+struct MountEntry {
+    QString Source, Point, Type;
+};
+// The lines of a mount table, octal escapes decoded; a later mount on a point hides earlier ones.
+QList<MountEntry> ParseMounts(const QByteArray& table);
+// The drives for a mount table, the optical devices present and a test for removable devices.
+QList<Drive> AssignLetters(const QList<MountEntry>& mounts, const QStringList& opticalDevices,
+                           const std::function<bool(const QString& device)>& isRemovable);
 
 } // namespace Drives
