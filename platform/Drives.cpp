@@ -2,7 +2,6 @@
 
 #include "IniFile.h"
 
-#include <QRegularExpression>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -35,7 +34,6 @@ QString UnescapeMount(const QByteArray& field)
     }
     return QFile::decodeName(out);
 }
-
 
 QString Canonical(const QString& path)
 {
@@ -85,13 +83,16 @@ bool NaturalLess(const QString& a, const QString& b)
                 ++ei;
             while (ej < b.size() && b[ej].isDigit())
                 ++ej;
-            const QString na = a.mid(i, ei - i), nb = b.mid(j, ej - j);
-            const QString ta = na.size() > 1 ? QString(na).remove(QRegularExpression("^0+")) : na;
-            const QString tb = nb.size() > 1 ? QString(nb).remove(QRegularExpression("^0+")) : nb;
-            if (ta.size() != tb.size())
-                return ta.size() < tb.size();
-            if (ta != tb)
-                return ta < tb;
+            qsizetype si = i, sj = j; // leading zeros do not count
+            while (si + 1 < ei && a[si] == u'0')
+                ++si;
+            while (sj + 1 < ej && b[sj] == u'0')
+                ++sj;
+            const QStringView na = QStringView(a).mid(si, ei - si), nb = QStringView(b).mid(sj, ej - sj);
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+            if (na != nb)
+                return na < nb;
             i = ei;
             j = ej;
             continue;
@@ -179,6 +180,8 @@ QList<Drive> AssignLetters(const QList<MountEntry>& mounts, const QStringList& o
         seenDevices.insert(rootDevice);
 
     for (const MountEntry& m : mounts) {
+        if (m.Point == u"/")
+            continue; // C:, whatever it is mounted from
         Drive d;
         d.Root = CleanRoot(m.Point);
         d.MountType = m.Type;
@@ -303,16 +306,6 @@ QString FindLinkTo(const QString& dir, const QString& canonicalDevice)
     return {};
 }
 
-QString CacheTag(const char* tag, const QByteArray& device)
-{
-    char* value = blkid_get_tag_value(nullptr, tag, device.constData());
-    if (!value)
-        return {};
-    const QString s = QString::fromUtf8(value);
-    free(value);
-    return s;
-}
-
 // What is known of the file system behind a drive's device, asking the device itself first.
 Probe Identify(const Drive& d)
 {
@@ -321,16 +314,14 @@ Probe Identify(const Drive& d)
         return p;
     if (ProbeDevice(d.Device, p))
         return p;
-    const QByteArray dev = QFile::encodeName(d.Device);
-    p.Type = CacheTag("TYPE", dev);
-    p.Uuid = CacheTag("UUID", dev);
-    p.Label = CacheTag("LABEL", dev);
-    p.Version.clear();
+    // Without the right to read the device, udev's links still tell its UUID and label. The file
+    // system type then comes from the mount table. (libblkid's own cache is not asked: reading
+    // it through the library may rewrite the system's cache file.)
     const QString canon = Canonical(d.Device);
-    if (p.Uuid.isEmpty())
-        p.Uuid = FindLinkTo(QStringLiteral("/dev/disk/by-uuid"), canon);
-    if (p.Label.isEmpty())
-        p.Label = FindLinkTo(QStringLiteral("/dev/disk/by-label"), canon);
+    p.Uuid = FindLinkTo(QStringLiteral("/dev/disk/by-uuid"), canon);
+    p.Label = FindLinkTo(QStringLiteral("/dev/disk/by-label"), canon);
+    if (!p.Uuid.isEmpty())
+        p.Type = d.MountType;
     return p;
 }
 

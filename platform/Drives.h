@@ -20,9 +20,9 @@
 // about it fails quietly, as a Windows drive without a medium does.
 //
 // Label, serial number and file system come from libblkid, probing the device behind the mount.
-// When the device cannot be read (no permission), libblkid's cache and the /dev/disk/by-uuid and
-// by-label links are asked; when nothing is known, the label is empty, the serial "00000000" and
-// the file system the type named in the mount table.
+// When the device cannot be read (no permission), udev's /dev/disk/by-uuid and by-label links
+// are asked; when nothing is known, the label is empty, the serial "00000000" and the file system
+// the type named in the mount table.
 //
 // The serial number is always 8 upper-case hexadecimal digits: FAT and exFAT volume IDs as they
 // are ("1A2B-3C4D" gives 1A2B3C4D), the low 32 bits of an NTFS serial, for any other file system
