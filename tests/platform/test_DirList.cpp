@@ -86,8 +86,10 @@ TEST(DirList, KernelFileSystemsAreMarked)
 {
     QTemporaryDir tmp;
     EXPECT_FALSE(DirList::List(tmp.path()).Virtual);
-    if (QDir("/proc/self").exists())
+    if (QDir("/proc/self").exists()) {
         EXPECT_TRUE(DirList::List("/proc").Virtual);
-    if (QDir("/sys/kernel").exists())
+    }
+    if (QDir("/sys/kernel").exists()) {
         EXPECT_TRUE(DirList::List("/sys").Virtual);
+    }
 }
