@@ -1,13 +1,15 @@
 // Times one search over a native folder, reached through its catalog path.
 //   bench_scan scan DIR   TmFileScan: worker walk plus one blocking hand-over per hit
 //   bench_scan walk DIR   TFolderWalk alone on this thread: the walk without hand-overs
-// Prints: <mode> <hits> <seconds>
+// Prints: <mode> <hits> <seconds> <longest gap in ms between ticks of a 5 ms main-thread timer>
+// (the gap shows how long the main thread was kept from its other events; 0 for walk)
 #include "platform/Drives.h"
 #include "scan/mFileScan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -25,6 +27,7 @@ int main(int argc, char** argv)
     }
     QElapsedTimer timer;
     qsizetype hits = 0;
+    double gapMs = 0;
     if (mode == u"walk") {
         timer.start();
         TFolderWalk walk(true, [&](const QString&) {
@@ -42,14 +45,26 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "hand-overs %lld, list %lld\n", (long long)found, (long long)hits);
             app.quit();
         };
+        // A main-thread timer stands in for the user interface.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ui;
+        ui.setInterval(5);
+        QObject::connect(&ui, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
         scan.Paths = {folder};
         scan.Filters = {QStringLiteral("*.mp3")};
         QTimer::singleShot(0, [&] {
             timer.start();
+            sinceTick.start();
+            ui.start();
             scan.Start();
         });
         app.exec();
+        gapMs = longestGap / 1e6;
     }
-    std::printf("%s %lld %.6f\n", argv[1], (long long)hits, timer.nsecsElapsed() / 1e9);
+    std::printf("%s %lld %.6f %.3f\n", argv[1], (long long)hits, timer.nsecsElapsed() / 1e9, gapMs);
     return 0;
 }
