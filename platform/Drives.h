@@ -33,9 +33,12 @@
 //   Root        native directory; empty (or missing) means no medium in the drive
 //   Device      block device or image file that libblkid probes for label, serial, file system
 //   Type        drive type code (below); 3 when missing
-//   Label, Serial, FileSystem   given values win over probed ones
+//   Label, Serial, FileSystem   given values win over probed ones (Serial: up to 8 hex digits,
+//               dashes ignored, "ff" reads as 000000FF; anything else is ignored)
 // The file is read again on every query, so a test can swap the disc by rewriting it.
 //
+// Every query looks at the machine afresh (mount table, /dev, the override file), which costs a
+// fraction of a millisecond; nothing is cached, so a disc swap is seen at once.
 // Every function here is safe to call from any thread and never throws.
 namespace Drives {
 
