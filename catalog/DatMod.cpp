@@ -2,6 +2,7 @@
 
 #include "catalog/FbBridge.h"
 
+#include <QHash>
 #include <ibase.h>
 
 TDM* DM = nullptr;
@@ -14,6 +15,20 @@ struct TDM::Impl {
     IAttachment* attachment = nullptr;
     QString name;
     QString lastError;
+    QHash<QString, Firebird::IStatement*> statements;
+
+    void FreeStatements()
+    {
+        CheckStatusWrapper st(Master()->getStatus());
+        for (Firebird::IStatement* stmt : std::as_const(statements)) {
+            stmt->free(&st);
+            if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+                stmt->release();
+                st.init();
+            }
+        }
+        statements.clear();
+    }
 };
 
 namespace {
@@ -22,6 +37,9 @@ namespace {
 constexpr const char* DB_USER = "sysdba";
 constexpr const char* DB_PASSWORD = "tarnwoven";
 constexpr const char* DB_CHARSET = "UNICODE_FSS";
+// Enough for every statement text the program runs repeatedly; texts with literal values
+// (lists of identifiers) would otherwise grow the cache without bound.
+constexpr qsizetype MAX_CACHED_STATEMENTS = 64;
 
 } // namespace
 
@@ -92,6 +110,7 @@ void TDM::CloseCatalog()
 {
     if (!d->attachment)
         return;
+    d->FreeStatements();
     CheckStatusWrapper st(Master()->getStatus());
     d->attachment->detach(&st);
     // A detach that fails (a lost server) still frees our side of the attachment.
@@ -114,6 +133,38 @@ QString TDM::DatabaseName() const
 IAttachment* TDM::Attachment() const
 {
     return d->attachment;
+}
+
+Firebird::IStatement* TDM::CachedStatement(Firebird::ITransaction* transaction, const QString& sql, QString& error)
+{
+    if (!d->attachment) {
+        error = QStringLiteral("No catalog is open.");
+        return nullptr;
+    }
+    if (Firebird::IStatement* stmt = d->statements.value(sql))
+        return stmt;
+    CheckStatusWrapper st(Master()->getStatus());
+    Firebird::IStatement* stmt = d->attachment->prepare(&st, transaction, 0, sql.toUtf8().constData(), 3,
+                                                        Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+        error = StatusText(&st);
+        return nullptr;
+    }
+    if (d->statements.size() >= MAX_CACHED_STATEMENTS)
+        d->FreeStatements();
+    d->statements.insert(sql, stmt);
+    return stmt;
+}
+
+void TDM::ForgetStatement(const QString& sql)
+{
+    Firebird::IStatement* stmt = d->statements.take(sql);
+    if (!stmt)
+        return;
+    CheckStatusWrapper st(Master()->getStatus());
+    stmt->free(&st);
+    if (st.getState() & Firebird::IStatus::STATE_ERRORS)
+        stmt->release();
 }
 
 QString TDM::LastError() const

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace DirList {
 
@@ -12,6 +14,34 @@ namespace {
 inline char16_t Fold(QChar c)
 {
     return c.toCaseFolded().unicode();
+}
+
+// Walking "/" would otherwise wander through /proc and /sys: huge, changing while listed, and
+// never the home of a music file.
+bool IsKernelFileSystem(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case NSFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -31,6 +61,7 @@ Listing List(const QString& nativeFolder)
         result.Device = static_cast<std::uint64_t>(self.st_dev);
         result.Inode = static_cast<std::uint64_t>(self.st_ino);
     }
+    result.Virtual = IsKernelFileSystem(fd);
     while (const dirent* e = ::readdir(dir)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))

@@ -19,6 +19,8 @@ struct Listing {
     bool Ok = false;         // false: the folder is missing or cannot be read
     std::uint64_t Device = 0; // identity of the folder itself (after following links), so that
     std::uint64_t Inode = 0;  // a walker can recognise a folder it has already been in
+    bool Virtual = false;     // a kernel file system (proc, sysfs, cgroups...) that holds no
+                              // user files and is not worth walking
     QList<Entry> Entries;    // every entry except "." and "..", in the file system's order
 };
 

@@ -2,7 +2,6 @@
 
 #include "IniFile.h"
 
-#include <QCollator>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -15,10 +14,6 @@
 namespace Drives {
 
 namespace {
-
-struct Mount {
-    QString Source, Point, Type;
-};
 
 // "\040" in the mount table is a blank, "\011" a tab, and so on.
 QString UnescapeMount(const QByteArray& field)
@@ -38,28 +33,6 @@ QString UnescapeMount(const QByteArray& field)
         out.append(field[i]);
     }
     return QFile::decodeName(out);
-}
-
-// The mount table; a later mount on the same point hides the earlier ones.
-QList<Mount> ReadMounts()
-{
-    QList<Mount> mounts;
-    QFile f(QStringLiteral("/proc/self/mounts"));
-    if (!f.open(QIODevice::ReadOnly))
-        return mounts;
-    // /proc files report size 0; read until the end.
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3)
-            continue;
-        Mount m{UnescapeMount(fields[0]), UnescapeMount(fields[1]), QString::fromLatin1(fields[2])};
-        mounts.erase(std::remove_if(mounts.begin(), mounts.end(),
-                                    [&](const Mount& o) { return o.Point == m.Point; }),
-                     mounts.end());
-        mounts.append(m);
-    }
-    return mounts;
 }
 
 QString Canonical(const QString& path)
@@ -99,6 +72,39 @@ bool IsRemovableBlock(const QString& device)
     return ReadSysFile(sys + QStringLiteral("/removable")) == u"1" || sys.contains(u"/usb");
 }
 
+// Device and mount names in the order people expect: sr2 before sr10.
+bool NaturalLess(const QString& a, const QString& b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            qsizetype si = i, sj = j; // leading zeros do not count
+            while (si + 1 < ei && a[si] == u'0')
+                ++si;
+            while (sj + 1 < ej && b[sj] == u'0')
+                ++sj;
+            const QStringView na = QStringView(a).mid(si, ei - si), nb = QStringView(b).mid(sj, ej - sj);
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+            if (na != nb)
+                return na < nb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
 bool IsNetworkType(const QString& type)
 {
     static const QSet<QString> types{"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs",
@@ -111,9 +117,29 @@ bool IsOpticalType(const QString& type)
     return type == u"iso9660" || type == u"udf";
 }
 
-QList<Drive> Discover()
+} // namespace
+
+QList<MountEntry> ParseMounts(const QByteArray& table)
 {
-    const QList<Mount> mounts = ReadMounts();
+    QList<MountEntry> mounts;
+    const QList<QByteArray> lines = table.split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3)
+            continue;
+        MountEntry m{UnescapeMount(fields[0]), UnescapeMount(fields[1]), QString::fromLatin1(fields[2])};
+        // A later mount on the same point hides the earlier ones.
+        mounts.erase(std::remove_if(mounts.begin(), mounts.end(),
+                                    [&](const MountEntry& o) { return o.Point == m.Point; }),
+                     mounts.end());
+        mounts.append(m);
+    }
+    return mounts;
+}
+
+QList<Drive> AssignLetters(const QList<MountEntry>& mounts, const QStringList& opticalDevices,
+                           const std::function<bool(const QString&)>& isRemovable)
+{
     QList<Drive> out;
 
     Drive c;
@@ -121,7 +147,7 @@ QList<Drive> Discover()
     c.Type = DriveFixed;
     c.Root = QStringLiteral("/");
     QString rootDevice;
-    for (const Mount& m : mounts)
+    for (const MountEntry& m : mounts)
         if (m.Point == u"/") {
             c.MountType = m.Type;
             if (m.Source.startsWith(u"/dev/")) {
@@ -131,23 +157,19 @@ QList<Drive> Discover()
         }
     out.append(c);
 
-    QCollator natural;
-    natural.setNumericMode(true);
-    const auto byName = [&](const Drive& a, const Drive& b) {
-        return natural.compare(a.Device.isEmpty() ? a.Root : a.Device,
-                               b.Device.isEmpty() ? b.Root : b.Device) < 0;
+    const auto byName = [](const Drive& a, const Drive& b) {
+        return NaturalLess(a.Device.isEmpty() ? a.Root : a.Device, b.Device.isEmpty() ? b.Root : b.Device);
     };
 
     QList<Drive> optical, images, removable, network;
     QSet<QString> seenDevices;
-    const QStringList srs = QDir(QStringLiteral("/dev")).entryList({QStringLiteral("sr*")}, QDir::System | QDir::Files);
-    for (const QString& sr : srs) {
+    for (const QString& device : opticalDevices) {
         Drive d;
         d.Type = DriveCdRom;
-        d.Device = QStringLiteral("/dev/") + sr;
+        d.Device = device;
         const QString canon = Canonical(d.Device);
         seenDevices.insert(canon);
-        for (const Mount& m : mounts)
+        for (const MountEntry& m : mounts)
             if (m.Source.startsWith(u"/dev/") && Canonical(m.Source) == canon && d.Root.isEmpty()) {
                 d.Root = CleanRoot(m.Point);
                 d.MountType = m.Type;
@@ -157,7 +179,9 @@ QList<Drive> Discover()
     if (!rootDevice.isEmpty())
         seenDevices.insert(rootDevice);
 
-    for (const Mount& m : mounts) {
+    for (const MountEntry& m : mounts) {
+        if (m.Point == u"/")
+            continue; // C:, whatever it is mounted from
         Drive d;
         d.Root = CleanRoot(m.Point);
         d.MountType = m.Type;
@@ -176,7 +200,7 @@ QList<Drive> Discover()
             seenDevices.insert(canon);
             d.Type = IsOpticalType(m.Type) ? DriveCdRom : DriveRemovable;
             (d.Type == DriveCdRom ? images : removable).append(d);
-        } else if (IsRemovableBlock(canon)) {
+        } else if (isRemovable(canon)) {
             seenDevices.insert(canon);
             d.Type = DriveRemovable;
             removable.append(d);
@@ -186,7 +210,7 @@ QList<Drive> Discover()
     std::stable_sort(images.begin(), images.end(), byName);
     std::stable_sort(removable.begin(), removable.end(), byName);
     std::stable_sort(network.begin(), network.end(),
-                     [&](const Drive& a, const Drive& b) { return natural.compare(a.Root, b.Root) < 0; });
+                     [](const Drive& a, const Drive& b) { return NaturalLess(a.Root, b.Root); });
 
     char16_t letter = u'D';
     for (const QList<Drive>* group : {&optical, &images, &removable, &network})
@@ -197,6 +221,20 @@ QList<Drive> Discover()
             out.append(d);
         }
     return out;
+}
+
+namespace {
+
+QList<Drive> Discover()
+{
+    QFile f(QStringLiteral("/proc/self/mounts"));
+    // /proc files report size 0; readAll reads until the end.
+    const QByteArray table = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QStringList optical;
+    const QStringList srs = QDir(QStringLiteral("/dev")).entryList({QStringLiteral("sr*")}, QDir::System | QDir::Files);
+    for (const QString& sr : srs)
+        optical << QStringLiteral("/dev/") + sr;
+    return AssignLetters(ParseMounts(table), optical, IsRemovableBlock);
 }
 
 // The value of a key that is present, even when it is empty.
@@ -268,16 +306,6 @@ QString FindLinkTo(const QString& dir, const QString& canonicalDevice)
     return {};
 }
 
-QString CacheTag(const char* tag, const QByteArray& device)
-{
-    char* value = blkid_get_tag_value(nullptr, tag, device.constData());
-    if (!value)
-        return {};
-    const QString s = QString::fromUtf8(value);
-    free(value);
-    return s;
-}
-
 // What is known of the file system behind a drive's device, asking the device itself first.
 Probe Identify(const Drive& d)
 {
@@ -286,16 +314,14 @@ Probe Identify(const Drive& d)
         return p;
     if (ProbeDevice(d.Device, p))
         return p;
-    const QByteArray dev = QFile::encodeName(d.Device);
-    p.Type = CacheTag("TYPE", dev);
-    p.Uuid = CacheTag("UUID", dev);
-    p.Label = CacheTag("LABEL", dev);
-    p.Version.clear();
+    // Without the right to read the device, udev's links still tell its UUID and label. The file
+    // system type then comes from the mount table. (libblkid's own cache is not asked: reading
+    // it through the library may rewrite the system's cache file.)
     const QString canon = Canonical(d.Device);
-    if (p.Uuid.isEmpty())
-        p.Uuid = FindLinkTo(QStringLiteral("/dev/disk/by-uuid"), canon);
-    if (p.Label.isEmpty())
-        p.Label = FindLinkTo(QStringLiteral("/dev/disk/by-label"), canon);
+    p.Uuid = FindLinkTo(QStringLiteral("/dev/disk/by-uuid"), canon);
+    p.Label = FindLinkTo(QStringLiteral("/dev/disk/by-label"), canon);
+    if (!p.Uuid.isEmpty())
+        p.Type = d.MountType;
     return p;
 }
 
@@ -418,15 +444,24 @@ QString ToCatalog(const QString& nativePath)
     if (nativePath.isEmpty())
         return {};
     const bool trailing = nativePath.endsWith(u'/');
-    const QString path = QDir::cleanPath(QFileInfo(nativePath).absoluteFilePath());
+    const QFileInfo info(nativePath);
     const QList<Drive> all = List();
     const Drive* best = nullptr;
-    for (const Drive& d : all) {
-        if (!d.HasMedium())
+    QString path;
+    // The path as given and the path with links resolved: a folder reached through a link to a
+    // mounted medium belongs to that medium's drive.
+    for (const QString& candidate : {QDir::cleanPath(info.absoluteFilePath()), info.canonicalFilePath()}) {
+        if (candidate.isEmpty())
             continue;
-        const bool covers = d.Root == u"/" || path == d.Root || path.startsWith(d.Root + u'/');
-        if (covers && (!best || d.Root.size() > best->Root.size()))
-            best = &d;
+        for (const Drive& d : all) {
+            if (!d.HasMedium())
+                continue;
+            const bool covers = d.Root == u"/" || candidate == d.Root || candidate.startsWith(d.Root + u'/');
+            if (covers && (!best || d.Root.size() > best->Root.size())) {
+                best = &d;
+                path = candidate;
+            }
+        }
     }
     if (!best)
         return {};

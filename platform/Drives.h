@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Drive letters on a machine that has none.
@@ -19,9 +20,9 @@
 // about it fails quietly, as a Windows drive without a medium does.
 //
 // Label, serial number and file system come from libblkid, probing the device behind the mount.
-// When the device cannot be read (no permission), libblkid's cache and the /dev/disk/by-uuid and
-// by-label links are asked; when nothing is known, the label is empty, the serial "00000000" and
-// the file system the type named in the mount table.
+// When the device cannot be read (no permission), udev's /dev/disk/by-uuid and by-label links
+// are asked; when nothing is known, the label is empty, the serial "00000000" and the file system
+// the type named in the mount table.
 //
 // The serial number is always 8 upper-case hexadecimal digits: FAT and exFAT volume IDs as they
 // are ("1A2B-3C4D" gives 1A2B3C4D), the low 32 bits of an NTFS serial, for any other file system
@@ -32,9 +33,12 @@
 //   Root        native directory; empty (or missing) means no medium in the drive
 //   Device      block device or image file that libblkid probes for label, serial, file system
 //   Type        drive type code (below); 3 when missing
-//   Label, Serial, FileSystem   given values win over probed ones
+//   Label, Serial, FileSystem   given values win over probed ones (Serial: up to 8 hex digits,
+//               dashes ignored, "ff" reads as 000000FF; anything else is ignored)
 // The file is read again on every query, so a test can swap the disc by rewriting it.
 //
+// Every query looks at the machine afresh (mount table, /dev, the override file), which costs a
+// fraction of a millisecond; nothing is cached, so a disc swap is seen at once.
 // Every function here is safe to call from any thread and never throws.
 namespace Drives {
 
@@ -117,5 +121,14 @@ struct Probe {
     QString Type, Version, Label, Uuid;
 };
 bool ProbeDevice(const QString& device, Probe& probe);
+// One line of /proc/self/mounts.
+struct MountEntry {
+    QString Source, Point, Type;
+};
+// The lines of a mount table, octal escapes decoded; a later mount on a point hides earlier ones.
+QList<MountEntry> ParseMounts(const QByteArray& table);
+// The drives for a mount table, the optical devices present and a test for removable devices.
+QList<Drive> AssignLetters(const QList<MountEntry>& mounts, const QStringList& opticalDevices,
+                           const std::function<bool(const QString& device)>& isRemovable);
 
 } // namespace Drives

@@ -41,7 +41,7 @@ bool TFolderWalk::Search(const QString& folder, const QString& filter)
     // Reports the matches of one folder and pushes it for its subfolders; false ends the walk.
     const auto enter = [&](QString catalog, QString native) {
         const DirList::Listing listing = DirList::List(native);
-        if (!listing.Ok || !visited.insert({listing.Device, listing.Inode}).second)
+        if (!listing.Ok || listing.Virtual || !visited.insert({listing.Device, listing.Inode}).second)
             return true;
         Frame frame{std::move(catalog), std::move(native), {}, 0};
         for (const DirList::Entry& e : listing.Entries) {

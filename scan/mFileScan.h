@@ -35,7 +35,7 @@ struct TSearchChannel;
 // a folder in the file system's order, then each subfolder in turn, completely. A directory
 // whose name matches is reported like a file and searched as well. A folder reached a second
 // time (through a symbolic link) is not searched again, so link loops end. Missing and
-// unreadable folders give no hits. No thread and no event loop inside: the caller's OnHit
+// unreadable folders give no hits, and neither do kernel file systems such as /proc and /sys. No thread and no event loop inside: the caller's OnHit
 // decides what a hit costs and whether the walk goes on.
 class TFolderWalk {
 public:

@@ -81,3 +81,15 @@ TEST(DirList, MissingOrUnreadableFolderIsEmpty)
         EXPECT_TRUE(l.Entries.isEmpty());
     }
 }
+
+TEST(DirList, KernelFileSystemsAreMarked)
+{
+    QTemporaryDir tmp;
+    EXPECT_FALSE(DirList::List(tmp.path()).Virtual);
+    if (QDir("/proc/self").exists()) {
+        EXPECT_TRUE(DirList::List("/proc").Virtual);
+    }
+    if (QDir("/sys/kernel").exists()) {
+        EXPECT_TRUE(DirList::List("/sys").Virtual);
+    }
+}

@@ -9,6 +9,12 @@
 
 #include <iostream>
 
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 // Points ZARN_DRIVES at an ini file in a temporary folder for the life of the fixture.
@@ -206,4 +212,44 @@ TEST(Drives, ThisMachineWithoutOverride)
     EXPECT_FALSE(v.FileSystem.isEmpty());
     EXPECT_EQ(Drives::ToCatalog("/"), "C:\\");
     EXPECT_EQ(Drives::ToNative("C:\\usr\\bin"), "/usr/bin");
+}
+
+TEST(Drives, LettersFromMountTable)
+{
+    const QByteArray table =
+        "/dev/vda / ext4 rw 0 0\n"
+        "/dev/vda /etc/hosts ext4 rw 0 0\n"              // the root device again: part of C:
+        "proc /proc proc rw 0 0\n"
+        "/dev/zz_sdb1 /media/usb\\040stick vfat rw 0 0\n"
+        "/dev/zz_sdc1 /media/a vfat rw 0 0\n"
+        "/dev/zz_sda2 /home ext4 rw 0 0\n"               // a fixed disk: part of C:
+        "/dev/zz_sr1 /media/cdrom iso9660 ro 0 0\n"
+        "/dev/loop0 /mnt/iso udf ro 0 0\n"            // a mounted CD image
+        "/dev/loop1 /mnt/img vfat rw 0 0\n"
+        "//server/music /mnt/music cifs rw 0 0\n"
+        "server:/export /mnt/nfs nfs4 rw 0 0\n"
+        "/dev/zz_sdd1 /mnt/hidden vfat rw 0 0\n"
+        "tmpfs /mnt/hidden tmpfs rw 0 0\n";              // mounted over: the stick is out of reach
+    const QList<Drives::MountEntry> mounts = Drives::ParseMounts(table);
+    ASSERT_EQ(mounts.size(), 12);
+    EXPECT_EQ(mounts[3].Point, "/media/usb stick");
+
+    const auto removable = [](const QString& dev) {
+        return dev == "/dev/zz_sdb1" || dev == "/dev/zz_sdc1" || dev == "/dev/zz_sdd1";
+    };
+    const QList<Drives::Drive> drives =
+        Drives::AssignLetters(mounts, {"/dev/zz_sr10", "/dev/zz_sr1", "/dev/zz_sr0"}, removable);
+    QStringList got;
+    for (const Drives::Drive& d : drives)
+        got << QString("%1 %2 %3").arg(d.Letter).arg(d.Type).arg(d.Root);
+    EXPECT_EQ(got, QStringList({"C 3 /",
+                                "D 5 ",                // optical drives first, by device name;
+                                "E 5 /media/cdrom",    // an empty tray keeps its letter
+                                "F 5 ",                // sr10 after sr1
+                                "G 5 /mnt/iso",        // then mounted CD images
+                                "H 2 /mnt/img",        // then removable media, by device name
+                                "I 2 /media/usb stick",
+                                "J 2 /media/a",
+                                "K 4 /mnt/music",      // then network shares, by mount point
+                                "L 4 /mnt/nfs"}));
 }

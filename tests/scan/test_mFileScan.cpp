@@ -90,7 +90,7 @@ protected:
                               "tree/sub dir/deeper/y.wav", "other/o.mp3"})
             File(QString::fromUtf8(f));
         Dir("tree/empty");
-        WriteIni(QString("[C]\nRoot=%1\n[D]\nType=5\nRoot=\n[E]\nType=2\nRoot=%2\n[F]\nRoot=%3\n")
+        WriteIni(QString("[C]\nRoot=%1\n[D]\nType=5\nRoot=\n[E]\nType=2\nRoot=%2\n[F]\nRoot=%3\n[P]\nRoot=/proc\n")
                      .arg(Dir("c"), Dir("tree"), Dir("other")));
     }
 };
@@ -127,6 +127,7 @@ TEST_F(FileScanTest, HitsOfASmallTree)
         {"drive without medium", {"D:\\"}, {"*.mp3"}, true, {}},
         {"unknown drive", {"Q:\\"}, {"*.mp3"}, true, {}},
         {"native path", {"/"}, {"*.mp3"}, true, {}},
+        {"kernel file system", {"P:\\"}, {"*"}, true, {}},
         {"no paths", {}, {"*.mp3"}, true, {}},
     };
     for (const auto& c : cases) {
