@@ -65,6 +65,10 @@ TEST_F(BrowserTest, LoadTreeSkipsOrphansAndKeepsQueryOrder)
     EXPECT_EQ(root->Path, "E:\\");
     EXPECT_EQ(root->ImageIndex, Icons->IconIndex("e:\\"));
     EXPECT_EQ(NodeData(tops[0]->child(1))->ImageIndex, 0);
+    // Disks show their drive icon, folders the folder that opens while selected.
+    const auto iconOf = [](QTreeWidgetItem* n) { return qvariant_cast<QIcon>(n->data(0, Qt::DecorationRole)).cacheKey(); };
+    EXPECT_EQ(iconOf(tops[0]), Images.Icon(root->ImageIndex).cacheKey());
+    EXPECT_EQ(iconOf(tops[0]->child(1)), Images.TreeFolderIcon().cacheKey());
     EXPECT_EQ(NodeData(tops[0]->child(1)->child(0))->Path, QString::fromUtf8("E:\\Abba\\Žluťoučký kůň"));
 
     // Sorting puts siblings in the user's alphabetical order.
