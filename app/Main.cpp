@@ -223,8 +223,20 @@ void TfMain::BringToFront()
 
 void TfMain::ShowTreePanel(bool show)
 {
-    // The splitter's handle follows the panel.
-    PanelTreeView->setVisible(show);
+    if (show == !PanelTreeView->isHidden())
+        return;
+    // The splitter's handle follows the panel; the panel's width is kept while it is away.
+    if (!show) {
+        // Before the window is shown the splitter has not laid anything out yet.
+        const int width = Splitter1->sizes().value(0);
+        if (width > 0 && Splitter1->isVisible())
+            FTreeWidth = width;
+        PanelTreeView->setVisible(false);
+        return;
+    }
+    const int total = Splitter1->sizes().value(0) + Splitter1->sizes().value(1);
+    PanelTreeView->setVisible(true);
+    Splitter1->setSizes({FTreeWidth, qMax(100, total - FTreeWidth)});
 }
 
 void TfMain::SetStatusText(int panel, const QString& text)
@@ -280,8 +292,8 @@ void TfMain::LoadPlacement()
     setGeometry(normal);
     FStartMaximized = ini.ReadInteger(PlacementSection, QStringLiteral("ShowCmd"), SW_SHOWNORMAL) == SW_SHOWMAXIMIZED;
     const int treeWidth = ini.ReadInteger(PlacementSection, QStringLiteral("PanelTreeView.Width"), 245);
-    const int width = qBound(50, treeWidth, qMax(50, normal.width() - 100));
-    Splitter1->setSizes({width, qMax(100, normal.width() - width)});
+    FTreeWidth = qBound(50, treeWidth, qMax(50, normal.width() - 100));
+    Splitter1->setSizes({FTreeWidth, qMax(100, normal.width() - FTreeWidth)});
 }
 
 void TfMain::SavePlacement()
@@ -297,9 +309,7 @@ void TfMain::SavePlacement()
     ini.WriteInteger(PlacementSection, QStringLiteral("PixelsPerInch"), logicalDpiY());
     ini.WriteString(PlacementSection, QStringLiteral("NormPos"),
                     QStringLiteral("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.right() + 1).arg(r.bottom() + 1));
-    int treeWidth = Splitter1->sizes().value(0); // 0 while the panel is hidden
-    if (treeWidth <= 0)
-        treeWidth = PanelTreeView->width();
-    ini.WriteInteger(PlacementSection, QStringLiteral("PanelTreeView.Width"), treeWidth > 0 ? treeWidth : 245);
+    const int treeWidth = PanelTreeView->isHidden() ? FTreeWidth : Splitter1->sizes().value(0);
+    ini.WriteInteger(PlacementSection, QStringLiteral("PanelTreeView.Width"), treeWidth > 0 ? treeWidth : FTreeWidth);
     ini.UpdateFile(); // an unwritable folder loses the placement, nothing else
 }

@@ -186,6 +186,7 @@ private:
     bool FClosed = false;
     bool FFirstShow = true;
     bool FStartMaximized = false;
+    int FTreeWidth = 245;
 };
 
 // The program's main window, while it exists.

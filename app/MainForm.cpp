@@ -251,6 +251,7 @@ void TfMain::CreateCatalogTab()
     ListView->setSortingEnabled(false);
     ListView->header()->setSectionsClickable(false);
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView->setHeaderLabels({QString()}); // the columns come with the list model
     listLayout->addWidget(ListView);
 
     Splitter1->addWidget(PanelTreeView);
@@ -407,6 +408,7 @@ void TfMain::CreatePlaylistTab()
     lvPlaylist->setUniformRowHeights(true);
     lvPlaylist->header()->setSectionsClickable(false);
     lvPlaylist->setContextMenuPolicy(Qt::CustomContextMenu);
+    lvPlaylist->setHeaderLabels({QString()});
     layout->addWidget(lvPlaylist, 1);
 
     PopupPlaylist = new QMenu(this);

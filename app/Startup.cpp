@@ -41,6 +41,7 @@ bool AlreadyRunning(int timeoutMs)
         AppMutex = std::make_unique<TNamedMutex>(QStringLiteral("Zarn_v10"));
     if (!AppMutex->AlreadyExists())
         return false;
+    AppMutex.reset();
     // Our own windows must not be the ones found.
     SetApplicationTitle(QStringLiteral("Sorry Zarn, we have to leave now"));
     for (const TWindowInfo& w : EnumWindows()) {
