@@ -19,7 +19,7 @@ cat > "$work/run.sh" <<INNER
 set -e
 ZARN_APPDIR="$work/app" ZARN_RUNTIME_DIR="$work/run" "$build/app/zarn" &
 pid=\$!
-sleep \${ZARN_SHOT_DELAY:-3}
+sleep \${ZARN_SHOT_DELAY:-8}
 import -window root "$out"
 kill -TERM \$pid
 wait \$pid

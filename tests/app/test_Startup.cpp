@@ -4,9 +4,12 @@
 #include "app/SetupObj.h"
 #include "app/Startup.h"
 #include "catalog/DatMod.h"
+#include "catalog/SQL.h"
+#include "lang/AppError.h"
 #include "lang/Language.h"
 #include "lang/Msgdlg.h"
 #include "platform/IniFile.h"
+#include "platform/WindowRegistry.h"
 
 #include <QAction>
 #include <QDir>
@@ -254,6 +257,51 @@ TEST_F(StartupTest, EnglishDatabaseMessage)
     EXPECT_TRUE(FMessages[0].startsWith(QStringLiteral("The database system could not be initialised.")));
     EXPECT_EQ(FTitles[0], QStringLiteral("Error"));
     FinishProgram();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheMessageOfASecondStartRestoresTheWindow)
+{
+    StartProgram();
+    fMain->show();
+    fMain->showMinimized();
+    ASSERT_TRUE(fMain->isMinimized());
+    const QString handle = FindWindow(QStringLiteral("TfMain"));
+    ASSERT_FALSE(handle.isEmpty());
+    ASSERT_TRUE(SendMessage(handle, TWinMessage{WM_BRINGTOFRONT, 0, 0, {}}, nullptr, 1000));
+    EXPECT_FALSE(fMain->isMinimized());
+    EXPECT_TRUE(fMain->isVisible());
+    // The registry follows the title the player sets while playing.
+    fMain->setWindowTitle(QStringLiteral("Zarn | Artist - Song"));
+    EXPECT_EQ(EnumWindows().value(0).Title, QStringLiteral("Zarn | Artist - Song"));
+    Exit();
+    EXPECT_TRUE(FindWindow(QStringLiteral("TfMain")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, AQueryOnAMissingTableEndsInTheErrorHandler)
+{
+    StartProgram();
+    ASSERT_TRUE(DM->Connected());
+    bool reachedTheEnd = false;
+    EXPECT_FALSE(Guarded([&] {
+        TMyQuery q(DM);
+        q.Open(QStringLiteral("select * from NOSUCHTABLE"));
+        q.First();
+        reachedTheEnd = true;
+    }));
+    EXPECT_FALSE(reachedTheEnd);
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_FALSE(FMessages[0].isEmpty());
+    EXPECT_EQ(FTitles[0], QStringLiteral("Chyba"));
+    EXPECT_TRUE(DM->Connected()); // the program runs on
+    Exit();
 }
 
 } // namespace
