@@ -1,5 +1,6 @@
 #include "catalog/Catalogs.h"
 
+#include "audio/Utils.h"
 #include "catalog/FbBridge.h"
 #include "catalog/SQL.h"
 #include "catalog/SQLScript.h"
@@ -7,21 +8,23 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <ibase.h>
 
 using namespace fb;
 
 namespace {
 
-// The creation script, built into the program as the resource named "1000".
-QString CreationScript()
+// Every statement of the program commits on its own, and with forced writes each commit waits
+// for the disk: adding a disk of a few thousand files would take minutes instead of seconds.
+// The catalog therefore leaves flushing to the operating system; a crash of the program loses
+// nothing, only a crash of the whole system may lose the last seconds of work. The setting is
+// stored in the new file; it needs a fresh attachment to take effect.
+void ReattachWithoutForcedWrites(CheckStatusWrapper& st, Firebird::IAttachment*& att, const QString& name)
 {
-    QFile f(QStringLiteral(":/1000"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = f.readAll();
-    if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
-        bytes.truncate(zero);
-    return QString::fromUtf8(bytes);
+    att->detach(&st);
+    Check(st);
+    att = nullptr; // gone: if attaching again fails, the caller must not touch the old one
+    att = AttachCatalog(st, name, 0);
 }
 
 } // namespace
@@ -37,7 +40,8 @@ QString DefaultCatalogName()
 
 bool CreateCatalog(QString& path)
 {
-    const QString script = CreationScript();
+    // The creation script is built into the program as the resource named "1000".
+    const QString script = LoadTextResource(QStringLiteral("1000"));
     const QString name = DefaultCatalogName();
     if (script.isEmpty())
         return false;
@@ -49,9 +53,12 @@ bool CreateCatalog(QString& path)
     CheckStatusWrapper st(Master()->getStatus());
     Firebird::IAttachment* att = nullptr;
     Firebird::ITransaction* tra = nullptr;
+    bool created = false;
     try {
         att = Master()->getUtilInterface()->executeCreateDatabase(&st, 0, create.toUtf8().constData(), 3, nullptr);
         Check(st);
+        created = true;
+        ReattachWithoutForcedWrites(st, att, name);
         tra = att->startTransaction(&st, 0, nullptr);
         Check(st);
         unsigned dialect = 3;
@@ -83,6 +90,8 @@ bool CreateCatalog(QString& path)
             att->dropDatabase(&st);
             if (st.getState() & Firebird::IStatus::STATE_ERRORS)
                 att->release();
+        } else if (created) {
+            QFile::remove(name);
         }
         return false;
     }

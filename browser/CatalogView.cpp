@@ -1,0 +1,167 @@
+#include "browser/CatalogView.h"
+
+#include <QTreeWidget>
+#include <limits>
+#include <memory>
+
+#include "audio/Utils.h"
+#include "browser/BrowserUtils.h"
+#include "browser/Icons.h"
+#include "browser/ListView.h"
+#include "browser/TreeView.h"
+#include "catalog/SQL.h"
+
+namespace {
+
+std::unique_ptr<TZarnLVItem> FolderRow(QTreeWidgetItem* node)
+{
+    auto item = std::make_unique<TZarnLVItem>();
+    item->IsFolder = true;
+    item->FileName = node->text(0);
+    item->Node = node;
+    if (const TTreeObject* d = NodeData(node)) {
+        item->ID = d->FolderID;
+        item->FolderID = d->FolderID;
+        item->ImageIndex = d->ImageIndex;
+    }
+    return item;
+}
+
+int ClampToInt(qint64 v)
+{
+    if (v > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return int(v);
+}
+
+} // namespace
+
+void FillCatalogList(TZarnListView& list, TIcons* icons, QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    TMyQuery q(DM);
+    struct Bracket {
+        TZarnListView& l;
+        explicit Bracket(TZarnListView& lv) : l(lv) { l.BeginFill(); }
+        ~Bracket() { l.EndFill(); }
+    } bracket(list);
+
+    list.ClearRows();
+
+    if (node) {
+        for (int i = 0; i < node->childCount(); ++i)
+            list.AddRow(FolderRow(node->child(i)));
+    } else if (tree) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            list.AddRow(FolderRow(tree->topLevelItem(i)));
+    }
+
+    const TTreeObject* data = NodeData(node);
+    if (!data)
+        return;
+    q.Open(QStringLiteral("Select * from FILES where IDFOLDER=:IDFOLDER"), data->FolderID);
+    for (q.First(); !q.Eof(); q.Next()) {
+        auto item = std::make_unique<TZarnLVItem>();
+        item->Path = q.FieldByName(QStringLiteral("PATH")).toString();
+        const QString name = item->Path.mid(item->Path.lastIndexOf(u'\\') + 1);
+        item->FileName = StripExtension(name);
+        item->Title = q.FieldByName(QStringLiteral("TITLE")).toString();
+        item->Artist = q.FieldByName(QStringLiteral("ARTIST")).toString();
+        item->Album = q.FieldByName(QStringLiteral("ALBUM")).toString();
+        item->ChanMode = q.FieldByName(QStringLiteral("CHANMODE")).toString();
+        item->Genre = q.FieldByName(QStringLiteral("GENRE")).toString();
+        item->Comment = q.FieldByName(QStringLiteral("COMMENT")).toString();
+        item->Released = q.FieldByName(QStringLiteral("RELEASED")).toString();
+        item->Track = q.FieldByName(QStringLiteral("TRACK")).toString();
+        item->Duration = q.FieldByName(QStringLiteral("DURATION")).toInt();
+        item->FileSize = q.FieldByName(QStringLiteral("FILESIZE")).toInt();
+        item->BitRate = q.FieldByName(QStringLiteral("BITRATE")).toInt();
+        item->SampleRate = q.FieldByName(QStringLiteral("SAMPLERATE")).toInt();
+        item->Popularity = q.FieldByName(QStringLiteral("POPULARITY")).toInt();
+        item->ID = q.FieldByName(QStringLiteral("ID")).toInt();
+        item->DiskID = q.FieldByName(QStringLiteral("IDDISK")).toInt();
+        item->FolderID = data->FolderID;
+        item->IsFolder = false;
+        const qsizetype dot = name.lastIndexOf(u'.');
+        item->ImageIndex = icons ? icons->IconIndex(dot >= 0 ? name.mid(dot) : QString()) : 0;
+        list.AddRow(std::move(item));
+    }
+}
+
+bool SubtreeStatistics(QTreeWidgetItem* node, TSubtreeStatistics& stats)
+{
+    if (!node)
+        return false;
+    const QString ids = TZarnTree::SubtreeIDList(node);
+    if (ids.isEmpty())
+        return false;
+    QStringList entries;
+    SplitString(QStringLiteral(","), ids, entries);
+
+    // The server accepts at most 1500 values in one in-list; large disks are summed in parts.
+    TSubtreeStatistics sum;
+    bool any = false;
+    for (const QString& chunk : SplitInList(ids)) {
+        TMyQuery q(DM);
+        q.Open(QStringLiteral("select count(id) as filecount, sum(duration) as timesum, sum(filesize) as "
+                              "sizesum from files where idfolder in (")
+               + QuotedSQL(chunk) + u')');
+        q.First();
+        if (q.Eof())
+            continue;
+        any = true;
+        sum.FileCount += q.FieldByName(QStringLiteral("FILECOUNT")).toLongLong();
+        sum.DurationSum += q.FieldByName(QStringLiteral("TIMESUM")).toLongLong();
+        sum.SizeSum += q.FieldByName(QStringLiteral("SIZESUM")).toDouble();
+    }
+    if (!any)
+        return false;
+    sum.SubfolderCount = int(entries.size()) - 1;
+    stats = sum;
+    return true;
+}
+
+QString FolderStatisticsText(const TSubtreeStatistics& stats)
+{
+    return QStringLiteral("Složka obsahuje: %1 souborů, %2 podsložek, %3 (%4)")
+        .arg(stats.FileCount)
+        .arg(stats.SubfolderCount)
+        .arg(FormatFileSize(stats.SizeSum), FormatDuration(ClampToInt(stats.DurationSum), true));
+}
+
+QString SelectionStatisticsText(qint64 files, qint64 folders, double size, qint64 duration)
+{
+    return QStringLiteral("Je vybráno: %1 souborů, %2 složek, %3 (%4)")
+        .arg(files)
+        .arg(folders)
+        .arg(FormatFileSize(size), FormatDuration(ClampToInt(duration), true));
+}
+
+bool SelectionStatistics(QTreeWidget* list, QString& text)
+{
+    if (!list || list->selectedItems().isEmpty())
+        return false;
+    qint64 files = 0, folders = 0, duration = 0;
+    double size = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = list->topLevelItem(i);
+        const TZarnLVItem* item = RowItem(row);
+        if (!row->isSelected() || !item)
+            continue;
+        if (item->IsFolder) {
+            ++folders;
+            TSubtreeStatistics s;
+            if (SubtreeStatistics(item->Node, s)) {
+                duration += s.DurationSum;
+                size += s.SizeSum;
+            }
+        } else {
+            ++files;
+            duration += item->Duration;
+            size += item->FileSize;
+        }
+    }
+    text = SelectionStatisticsText(files, folders, size, duration);
+    return true;
+}

@@ -1,0 +1,399 @@
+#include "browser/TreeView.h"
+
+#include <QHash>
+#include <QTreeWidget>
+
+#include "audio/Utils.h"
+#include "browser/Icons.h"
+#include "browser/BrowserUtils.h"
+#include "catalog/SQL.h"
+
+// ---------------------------------------------------------------------------------------------
+// Nodes
+
+TZarnTreeNode::TZarnTreeNode(std::unique_ptr<TTreeObject> data) : FData(std::move(data)) {}
+
+bool TZarnTreeNode::operator<(const QTreeWidgetItem& other) const
+{
+    return LocaleCompare(text(0), other.text(0)) < 0;
+}
+
+TTreeObject* NodeData(const QTreeWidgetItem* node)
+{
+    auto* n = dynamic_cast<const TZarnTreeNode*>(node);
+    return n ? n->Data() : nullptr;
+}
+
+int NodeLevel(const QTreeWidgetItem* node)
+{
+    int level = -1;
+    for (; node; node = node->parent())
+        ++level;
+    return level;
+}
+
+namespace {
+
+QTreeWidgetItem* NextSiblingOf(QTreeWidgetItem* node)
+{
+    QTreeWidgetItem* parent = node->parent();
+    if (parent) {
+        const int i = parent->indexOfChild(node);
+        return i + 1 < parent->childCount() ? parent->child(i + 1) : nullptr;
+    }
+    QTreeWidget* tree = node->treeWidget();
+    if (!tree)
+        return nullptr;
+    const int i = tree->indexOfTopLevelItem(node);
+    return i + 1 < tree->topLevelItemCount() ? tree->topLevelItem(i + 1) : nullptr;
+}
+
+QTreeWidgetItem* PrevSiblingOf(QTreeWidgetItem* node)
+{
+    QTreeWidgetItem* parent = node->parent();
+    if (parent) {
+        const int i = parent->indexOfChild(node);
+        return i > 0 ? parent->child(i - 1) : nullptr;
+    }
+    QTreeWidget* tree = node->treeWidget();
+    if (!tree)
+        return nullptr;
+    const int i = tree->indexOfTopLevelItem(node);
+    return i > 0 ? tree->topLevelItem(i - 1) : nullptr;
+}
+
+QTreeWidgetItem* LastDescendant(QTreeWidgetItem* node)
+{
+    while (node && node->childCount() > 0)
+        node = node->child(node->childCount() - 1);
+    return node;
+}
+
+// The comparison form of a stored path: the drive letter, its colon and the letter case do
+// not matter, a trailing backslash is always there.
+QString PathKey(const QString& path)
+{
+    QString p = path;
+    if (!p.endsWith(u'\\'))
+        p += u'\\';
+    return p.mid(2).toLower();
+}
+
+void DetachAndRelease(QTreeWidgetItem* node)
+{
+    if (auto* n = dynamic_cast<TZarnTreeNode*>(node))
+        n->ReleaseData();
+    for (int i = 0; i < node->childCount(); ++i)
+        DetachAndRelease(node->child(i));
+}
+
+} // namespace
+
+QTreeWidgetItem* NextNode(QTreeWidgetItem* node)
+{
+    if (!node)
+        return nullptr;
+    if (node->childCount() > 0)
+        return node->child(0);
+    for (; node; node = node->parent()) {
+        if (QTreeWidgetItem* s = NextSiblingOf(node))
+            return s;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* PrevNode(QTreeWidgetItem* node)
+{
+    if (!node)
+        return nullptr;
+    if (QTreeWidgetItem* s = PrevSiblingOf(node))
+        return LastDescendant(s);
+    return node->parent();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Iterators
+
+void TTreeViewIterator::Run()
+{
+    if (FStart)
+        Visit(FStart);
+}
+
+void TTreeViewIterator::Visit(QTreeWidgetItem* node)
+{
+    if (OnNode)
+        OnNode(node);
+    for (int i = 0; i < node->childCount(); ++i)
+        Visit(node->child(i));
+}
+
+QString TTreeViewRecursiveSearch::Run(QTreeWidgetItem* start)
+{
+    FList.clear();
+    TTreeViewIterator it(start);
+    it.OnNode = [this](QTreeWidgetItem* node) {
+        if (const TTreeObject* d = NodeData(node)) {
+            FList += QString::number(d->FolderID);
+            FList += u',';
+        }
+    };
+    it.Run();
+    if (FList.endsWith(u','))
+        FList.chop(1);
+    return FList;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZarnTree
+
+TZarnTree::TZarnTree(QTreeWidget* treeView, TIcons* icons)
+    : FTreeView(treeView), FIcons(icons), FVolumeInfo(&DefaultVolumeInfo)
+{
+}
+
+TZarnTree::~TZarnTree()
+{
+    FDeleteHookBound = false;
+    if (!FTreeView)
+        return;
+    for (int i = 0; i < FTreeView->topLevelItemCount(); ++i)
+        DetachAndRelease(FTreeView->topLevelItem(i));
+}
+
+void TZarnTree::ClearTree()
+{
+    FDeleteHookBound = false;
+    // Items own their data objects, so clearing the view releases both; the catalog is not
+    // touched because the hook is unbound.
+    FTreeView->clear();
+    FDeleteHookBound = true;
+}
+
+void TZarnTree::LoadTree()
+{
+    struct UpdateBracket {
+        QTreeWidget* tree;
+        explicit UpdateBracket(QTreeWidget* t) : tree(t) { tree->setUpdatesEnabled(false); }
+        ~UpdateBracket() { tree->setUpdatesEnabled(true); }
+    } bracket(FTreeView);
+
+    // Nodes are built apart from the view and handed over in one piece at the end, also when
+    // a query fails half-way, so that the view does not lay out every single insert.
+    QList<QTreeWidgetItem*> tops;
+    struct Handover {
+        QTreeWidget* tree;
+        QList<QTreeWidgetItem*>& items;
+        ~Handover() { tree->addTopLevelItems(items); }
+    } handover{FTreeView, tops};
+
+    // One parent lookup per distinct parent: the newly loaded nodes by folder ID.
+    QHash<int, QTreeWidgetItem*> byID;
+
+    TMyQuery q(DM);
+    q.Open(QStringLiteral("Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is null order by ID"));
+    for (q.First(); !q.Eof(); q.Next()) {
+        auto data = std::make_unique<TTreeObject>();
+        data->FolderID = q.FieldByName(QStringLiteral("ID")).toInt();
+        data->Path = q.FieldByName(QStringLiteral("PATH")).toString();
+        data->ImageIndex = DiskImageIndex(data->FolderID);
+        auto* node = new TZarnTreeNode(std::move(data));
+        node->setText(0, q.FieldByName(QStringLiteral("NAME")).toString());
+        tops.append(node);
+        byID.insert(node->Data()->FolderID, node);
+    }
+    q.Close();
+
+    int currentParentID = -1;
+    QTreeWidgetItem* currentParent = nullptr;
+    q.Open(QStringLiteral(
+        "Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is not null order by PARENTID, ID"));
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int parentID = q.FieldByName(QStringLiteral("PARENTID")).toInt();
+        if (parentID != currentParentID) {
+            currentParent = byID.value(parentID, nullptr);
+            if (!currentParent)
+                currentParent = FindNodeByID(parentID);
+            currentParentID = parentID;
+        }
+        if (!currentParent)
+            continue; // orphan: its parent row is missing, so it and its descendants stay out
+        auto data = std::make_unique<TTreeObject>();
+        data->FolderID = q.FieldByName(QStringLiteral("ID")).toInt();
+        data->Path = q.FieldByName(QStringLiteral("PATH")).toString();
+        auto* node = new TZarnTreeNode(std::move(data));
+        node->setText(0, q.FieldByName(QStringLiteral("NAME")).toString());
+        currentParent->addChild(node);
+        byID.insert(node->Data()->FolderID, node);
+    }
+}
+
+QTreeWidgetItem* TZarnTree::AddDisk(QTreeWidgetItem* /*sibling*/, const QString& path, int& diskID)
+{
+    diskID = -1;
+    QString label, serial;
+    if (!FVolumeInfo || !FVolumeInfo(path, label, serial)) {
+        label.clear();
+        serial.clear();
+    }
+    if (serial.isEmpty())
+        serial = QStringLiteral("00000000");
+
+    QString name = label.isEmpty() ? path : label;
+    QStringList pieces;
+    SplitString(QStringLiteral("\\"), path, pieces);
+    if (pieces.size() >= 2 && !pieces.last().isEmpty())
+        name += QStringLiteral(" - ") + pieces.last();
+
+    diskID = InsertRow(QStringLiteral("insert into DISKS (NAME, SERIAL, PATH) values (:NAME, :SERIAL, :PATH)"),
+                       QVariantList{name, serial, path});
+    if (diskID == -1)
+        return nullptr;
+
+    const int folderID = InsertRow(
+        QStringLiteral("insert into FOLDERS (NAME, PATH, IDDISK, PARENTID) values (:NAME, :PATH, :IDDISK, :PARENTID)"),
+        QVariantList{name, path, diskID, QVariant()});
+    if (folderID == -1) {
+        // A disk without its root folder could never be shown or removed: take it back.
+        ExecSQL(QStringLiteral("delete from DISKS where ID=:ID"), diskID);
+        diskID = -1;
+        return nullptr;
+    }
+
+    auto data = std::make_unique<TTreeObject>();
+    data->FolderID = folderID;
+    data->Path = path;
+    data->ImageIndex = DiskImageIndex(folderID);
+    auto* node = new TZarnTreeNode(std::move(data));
+    node->setText(0, name);
+    FTreeView->addTopLevelItem(node);
+    return node;
+}
+
+QTreeWidgetItem* TZarnTree::AddFolder(QTreeWidgetItem* parent, const QString& name, const QString& path)
+{
+    const TTreeObject* parentData = NodeData(parent);
+    if (!parentData)
+        return nullptr;
+    const int folderID = InsertRow(
+        QStringLiteral("insert into FOLDERS (NAME, PATH, IDDISK, PARENTID) values (:NAME, :PATH, :IDDISK, :PARENTID)"),
+        QVariantList{name, path, QVariant(), parentData->FolderID});
+    if (folderID == -1)
+        return nullptr;
+    auto data = std::make_unique<TTreeObject>();
+    data->FolderID = folderID;
+    data->Path = path;
+    data->ImageIndex = 0;
+    auto* node = new TZarnTreeNode(std::move(data));
+    node->setText(0, name);
+    parent->addChild(node);
+    return node;
+}
+
+void TZarnTree::DeleteNode(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    if (FDeleteHookBound) {
+        // The node first, then each descendant before its own children.
+        TTreeViewIterator it(node);
+        it.OnNode = [this](QTreeWidgetItem* n) { NodeDeleted(n); };
+        it.Run();
+    }
+    delete node;
+}
+
+void TZarnTree::NodeDeleted(QTreeWidgetItem* node)
+{
+    auto* n = dynamic_cast<TZarnTreeNode*>(node);
+    if (!n || !n->Data())
+        return;
+    const int id = n->Data()->FolderID;
+    ExecSQL(QStringLiteral("delete from FOLDERS where ID=:ID"), id);
+    ExecSQL(QStringLiteral("delete from FILES where IDFOLDER=:IDFOLDER"), id);
+    n->ReleaseData();
+}
+
+QTreeWidgetItem* TZarnTree::FindNodeByID(int id) const
+{
+    if (FTreeView->topLevelItemCount() == 0)
+        return nullptr;
+    // From the end backwards: recently appended nodes are the likely ones.
+    QTreeWidgetItem* node = LastDescendant(FTreeView->topLevelItem(FTreeView->topLevelItemCount() - 1));
+    for (; node; node = PrevNode(node)) {
+        const TTreeObject* d = NodeData(node);
+        if (d && d->FolderID == id)
+            return node;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* TZarnTree::FindSiblingByID(QTreeWidgetItem* start, int id) const
+{
+    if (!start)
+        start = FTreeView->topLevelItem(0);
+    for (QTreeWidgetItem* node = start; node; node = NextSiblingOf(node)) {
+        const TTreeObject* d = NodeData(node);
+        if (d && d->FolderID == id)
+            return node;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* TZarnTree::FindNodeByPath(QTreeWidgetItem* start, const QString& path) const
+{
+    if (!start)
+        return nullptr;
+    const QString key = PathKey(path);
+    const int level = NodeLevel(start);
+    for (QTreeWidgetItem* node = start; node && NodeLevel(node) >= level; node = NextNode(node)) {
+        const TTreeObject* d = NodeData(node);
+        if (PathKey(d ? d->Path : QString()) == key)
+            return node;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* TZarnTree::RootOf(QTreeWidgetItem* node)
+{
+    while (node && node->parent())
+        node = node->parent();
+    return node;
+}
+
+QString TZarnTree::NodePath(QTreeWidgetItem* node) const
+{
+    const TTreeObject* d = NodeData(node);
+    if (!d)
+        return QString();
+    QVariant result;
+    if (!ExecSQL(QStringLiteral("select path from folders where id=:id"), d->FolderID, result)
+        || IsSQLError(result) || result.isNull())
+        return QString();
+    QString path = result.toString();
+    IncludeBackslash(path);
+    return path;
+}
+
+QString TZarnTree::SubtreeIDList(QTreeWidgetItem* node)
+{
+    TTreeViewRecursiveSearch search;
+    return search.Run(node);
+}
+
+int TZarnTree::DiskImageIndex(int folderID) const
+{
+    QVariant result;
+    if (!ExecSQL(QStringLiteral("Select disks.path from disks left outer join folders on folders.iddisk = "
+                                "disks.id where folders.id=:id"),
+                 folderID, result)
+        || IsSQLError(result) || result.isNull() || !FIcons)
+        return -1;
+    return FIcons->IconIndex(result.toString().left(3));
+}
+
+void TZarnTree::SortAll()
+{
+    FTreeView->setSortingEnabled(true);
+    FTreeView->sortItems(0, Qt::AscendingOrder);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QString>
+#include <QTreeWidgetItem>
+#include <functional>
+#include <memory>
+
+class QTreeWidget;
+class TIcons;
+
+// What every catalog tree node knows about its FOLDERS row.
+struct TTreeObject {
+    int FolderID = 0;
+    int ImageIndex = 0; // drive icon of a disk node (-1: none); 0 for subfolders
+    QString Path;       // FOLDERS.PATH as loaded or inserted
+};
+
+// A tree node that owns its data object and sorts among its siblings by text the way the
+// user's locale does (case only breaks ties).
+class TZarnTreeNode : public QTreeWidgetItem {
+public:
+    explicit TZarnTreeNode(std::unique_ptr<TTreeObject> data);
+    TTreeObject* Data() const { return FData.get(); }
+    void ReleaseData() { FData.reset(); }
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+private:
+    std::unique_ptr<TTreeObject> FData;
+};
+
+// The data object of a node, or null for a node that carries none (or for null).
+TTreeObject* NodeData(const QTreeWidgetItem* node);
+
+// Calls OnNode for the start node and then for each descendant in tree order (pre-order).
+class TTreeViewIterator {
+public:
+    explicit TTreeViewIterator(QTreeWidgetItem* start) : FStart(start) {}
+    std::function<void(QTreeWidgetItem*)> OnNode;
+    void Run();
+
+private:
+    void Visit(QTreeWidgetItem* node);
+    QTreeWidgetItem* FStart;
+};
+
+// Builds the comma-separated folder ID list of a subtree.
+class TTreeViewRecursiveSearch {
+public:
+    QString Run(QTreeWidgetItem* start);
+
+private:
+    QString FList;
+};
+
+// The catalog tree: the disks and folders of the open catalog on the main window's tree view.
+// Every node is one FOLDERS row; a disk is shown as its root folder.
+class TZarnTree {
+public:
+    // The tree view is not owned. Icons (may be null) give the disks their drive icons.
+    TZarnTree(QTreeWidget* treeView, TIcons* icons);
+    // Releases the nodes' data objects; the nodes and the catalog rows stay.
+    ~TZarnTree();
+    TZarnTree(const TZarnTree&) = delete;
+    TZarnTree& operator=(const TZarnTree&) = delete;
+
+    QTreeWidget* TreeView() const { return FTreeView; }
+
+    // Removes every node without touching the catalog.
+    void ClearTree();
+    // Appends the folders of the open catalog; does not clear first. A query that cannot be
+    // opened raises EDatabaseError after the nodes read so far were added.
+    void LoadTree();
+
+    // Inserts the DISKS row and its root folder and appends the disk's node. diskID receives
+    // the new disk's identifier (-1 when the disk row could not be inserted). No node is made
+    // when either insert fails.
+    QTreeWidgetItem* AddDisk(QTreeWidgetItem* sibling, const QString& path, int& diskID);
+    // Inserts a FOLDERS row below parent and appends its node; null when the insert failed.
+    QTreeWidgetItem* AddFolder(QTreeWidgetItem* parent, const QString& name, const QString& path);
+    // Removes the node and its descendants from the tree and their rows from the catalog.
+    void DeleteNode(QTreeWidgetItem* node);
+    // The deletion hook: runs for each removed node before it goes away.
+    void NodeDeleted(QTreeWidgetItem* node);
+
+    QTreeWidgetItem* FindNodeByID(int id) const;
+    QTreeWidgetItem* FindSiblingByID(QTreeWidgetItem* start, int id) const;
+    QTreeWidgetItem* FindNodeByPath(QTreeWidgetItem* start, const QString& path) const;
+    static QTreeWidgetItem* RootOf(QTreeWidgetItem* node);
+    QString NodePath(QTreeWidgetItem* node) const;
+    static QString SubtreeIDList(QTreeWidgetItem* node);
+    int DiskImageIndex(int folderID) const;
+
+    // Sorts the siblings of every level by text (the tree's automatic sorting).
+    void SortAll();
+
+    // Reading the volume of a path; replaceable so that tests need no real drives.
+    using TVolumeInfo = std::function<bool(const QString& path, QString& label, QString& serial)>;
+    void SetVolumeInfo(TVolumeInfo f) { FVolumeInfo = std::move(f); }
+
+private:
+    QTreeWidget* FTreeView;
+    TIcons* FIcons;
+    TVolumeInfo FVolumeInfo;
+    bool FDeleteHookBound = true;
+};
+
+// Pre-order neighbours in the whole tree, regardless of expansion.
+QTreeWidgetItem* NextNode(QTreeWidgetItem* node);
+QTreeWidgetItem* PrevNode(QTreeWidgetItem* node);
+int NodeLevel(const QTreeWidgetItem* node);

@@ -1,0 +1,95 @@
+#include "platform/DirList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <unistd.h>
+
+TEST(DirList, MasksFollowWindowsRules)
+{
+    struct Case {
+        const char* name;
+        const char* mask;
+        bool match;
+    } cases[] = {
+        {"song.mp3", "*.mp3", true},
+        {"Song.MP3", "*.mp3", true},        // case-insensitive
+        {"song.mp3", "*.MP3", true},
+        {"song.mp3x", "*.mp3", false},      // no short-name quirk: the extension must end the name
+        {"song.mp3.txt", "*.mp3", false},
+        {"a.mp3.mp3", "*.mp3", true},       // backtracking over an earlier ".mp3"
+        {".mp3", "*.mp3", true},            // "*" may match nothing
+        {"mp3", "*.mp3", false},
+        {"song.mp3", "?ong.mp3", true},
+        {"ong.mp3", "?ong.mp3", false},     // "?" is exactly one character
+        {"song.mp3", "s*g*.m?3", true},
+        {"Žluťoučký kůň.MP3", "žluťoučký*.mp3", true}, // Czech letters fold too
+        {"ČÁP.mp3", "čáp.mp3", true},
+        {"it's here.mp3", "it's*", true},
+        {"noext", "*.*", true},             // "*.*" is everything, as on Windows
+        {"noext", "*", true},
+        {"anything", "", false},
+        {"a.mp3", "*.wav", false},
+        {"abc", "a**c", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DirList::MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match)
+            << c.name << " vs " << c.mask;
+}
+
+TEST(DirList, ListsEntriesWithDirectoryFlag)
+{
+    QTemporaryDir tmp;
+    const QDir d(tmp.path());
+    d.mkpath("Live.mp3");
+    d.mkpath("sub");
+    QFile(d.filePath("Song.MP3")).open(QIODevice::WriteOnly);
+    QFile(d.filePath("notes.txt")).open(QIODevice::WriteOnly);
+    QFile(d.filePath(".hidden.mp3")).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::symlink(d.filePath("sub").toUtf8().constData(), d.filePath("linkdir").toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", d.filePath("dangling.mp3").toUtf8().constData()), 0);
+
+    const DirList::Listing all = DirList::List(tmp.path());
+    ASSERT_TRUE(all.Ok);
+    std::map<QString, bool> seen;
+    for (const auto& e : all.Entries)
+        seen[e.Name] = e.IsDir;
+    const std::map<QString, bool> expected{{"Live.mp3", true},    {"sub", true},
+                                           {"Song.MP3", false},   {"notes.txt", false},
+                                           {".hidden.mp3", false}, {"linkdir", true},
+                                           {"dangling.mp3", false}};
+    EXPECT_EQ(seen, expected);
+
+    std::map<QString, bool> mp3;
+    for (const auto& e : DirList::List(tmp.path(), "*.mp3"))
+        mp3[e.Name] = e.IsDir;
+    const std::map<QString, bool> expectedMp3{
+        {"Live.mp3", true}, {"Song.MP3", false}, {".hidden.mp3", false}, {"dangling.mp3", false}};
+    EXPECT_EQ(mp3, expectedMp3);
+}
+
+TEST(DirList, MissingOrUnreadableFolderIsEmpty)
+{
+    QTemporaryDir tmp;
+    for (const QString& folder : {tmp.filePath("missing"), QString(), tmp.filePath("file")}) {
+        QFile(tmp.filePath("file")).open(QIODevice::WriteOnly);
+        const DirList::Listing l = DirList::List(folder);
+        EXPECT_FALSE(l.Ok) << folder.toStdString();
+        EXPECT_TRUE(l.Entries.isEmpty());
+    }
+}
+
+TEST(DirList, KernelFileSystemsAreMarked)
+{
+    QTemporaryDir tmp;
+    EXPECT_FALSE(DirList::List(tmp.path()).Virtual);
+    if (QDir("/proc/self").exists()) {
+        EXPECT_TRUE(DirList::List("/proc").Virtual);
+    }
+    if (QDir("/sys/kernel").exists()) {
+        EXPECT_TRUE(DirList::List("/sys").Virtual);
+    }
+}
