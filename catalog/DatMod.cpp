@@ -33,10 +33,6 @@ struct TDM::Impl {
 
 namespace {
 
-// The account every catalog is created with and opened under.
-constexpr const char* DB_USER = "sysdba";
-constexpr const char* DB_PASSWORD = "tarnwoven";
-constexpr const char* DB_CHARSET = "UNICODE_FSS";
 // Enough for every statement text the program runs repeatedly; texts with literal values
 // (lists of identifiers) would otherwise grow the cache without bound.
 constexpr qsizetype MAX_CACHED_STATEMENTS = 64;
@@ -56,17 +52,7 @@ bool TDM::OpenCatalog(const QString& path)
     CheckStatusWrapper st(Master()->getStatus());
     IAttachment* att = nullptr;
     try {
-        Ref<IXpbBuilder> dpb(Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
-        Check(st);
-        dpb->insertString(&st, isc_dpb_user_name, DB_USER);
-        dpb->insertString(&st, isc_dpb_password, DB_PASSWORD);
-        dpb->insertString(&st, isc_dpb_lc_ctype, DB_CHARSET);
-        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
-        dpb->insertTag(&st, isc_dpb_utf8_filename);
-        Check(st);
-        Ref<Firebird::IProvider> provider(Master()->getDispatcher());
-        att = provider->attachDatabase(&st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        Check(st);
+        att = AttachCatalog(st, path);
 
         // Preparing a select on each table proves that the file is a catalog.
         Ref<IXpbBuilder> tpb(Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
