@@ -14,6 +14,7 @@
 #include "platform/Drives.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -54,6 +55,29 @@ bool CopyCatalogFile(const QString& source, const QString& target)
     return out.commit();
 }
 
+// Ends a dialog when the main window closes under it (a logout at the first search), so that
+// the program can follow the window out.
+class TCloseWithWindow : public QObject {
+public:
+    TCloseWithWindow(QWidget* window, QDialog* dialog) : QObject(dialog), FWindow(window), FDialog(dialog)
+    {
+        window->installEventFilter(this);
+    }
+    ~TCloseWithWindow() override { FWindow->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == FWindow && event->type() == QEvent::Close)
+            FDialog->reject();
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+    QDialog* FDialog;
+};
+
 } // namespace
 
 void TfMain::CreateCatalogFileCommands()
@@ -75,6 +99,8 @@ void TfMain::CreateCatalogFileCommands()
 QString TfMain::OpenOrCreateCatalog(QString path)
 {
     QString opened;
+    if (!DM)
+        return opened;
     Guarded([&] {
         bool created = false;
         if (!QFileInfo::exists(path))
@@ -156,7 +182,8 @@ void TfMain::menuSaveCatalogClick()
 void TfMain::FirstSearch()
 {
     TfSearchType dlg(this);
-    if (dlg.exec() != QDialog::Accepted)
+    new TCloseWithWindow(this, &dlg);
+    if (ExecSearchType(dlg) != QDialog::Accepted || Closed())
         return;
     if (dlg.chbAutoSearch->isChecked())
         SearchAllDrives();

@@ -44,3 +44,26 @@ TfSearchType::TfSearchType(QWidget* parent) : QDialog(parent)
 
     LangTranslateForm(this);
 }
+
+namespace {
+TSearchTypeResponder& Responder()
+{
+    static TSearchTypeResponder responder;
+    return responder;
+}
+} // namespace
+
+void SetSearchTypeResponder(TSearchTypeResponder responder)
+{
+    Responder() = std::move(responder);
+}
+
+int ExecSearchType(TfSearchType& dialog)
+{
+    if (Responder()) {
+        const int result = Responder()(dialog);
+        dialog.setResult(result);
+        return result;
+    }
+    return dialog.exec();
+}
