@@ -392,3 +392,20 @@ TEST_F(MainCatalogTest, CatalogDeletedWhileOpenKeepsTheWindowUsable)
     EXPECT_EQ(Settings->RecentCatalog, music);
     EXPECT_FALSE(w.Closed());
 }
+
+TEST_F(MainCatalogTest, SearchTypeDialogStartsOnTheAutomaticSearch)
+{
+    TfSearchType d;
+    EXPECT_EQ(d.objectName(), "fSearchType");
+    EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Vyhledání MP3 souborů"));
+    EXPECT_TRUE(d.chbAutoSearch->isChecked());
+    EXPECT_FALSE(d.chbManualSearch->isChecked());
+    EXPECT_EQ(d.chbManualSearch->text(), QString::fromUtf8("Určit místo pro prohledávání ručně"));
+    // The responder answers in place of the user; "Storno" means no search.
+    SetSearchTypeResponder([](TfSearchType& dlg) {
+        dlg.chbManualSearch->setChecked(true);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(ExecSearchType(d), int(QDialog::Rejected));
+    SetSearchTypeResponder({});
+}
