@@ -50,7 +50,7 @@ bool Run(const QString& sql)
 // root folder r and a number n.R.
 const char* FileColumns = "insert into FILES (IDFOLDER, IDDISK, PATH, DURATION, FILESIZE, BITRATE, CHANMODE, "
                           "SAMPLERATE, TRACK, ALBUM, TITLE, ARTIST, GENRE, RELEASED, COMMENT) ";
-const char* FileValues = "lpad(n.R, 2, '0') || ' Píseň č. ' || n.R || '.mp3', 120 + mod(f.ID * 7 + n.R * 13, 300), "
+const char* FileValues = "(case when n.R < 100 then lpad(n.R, 2, '0') else n.R end) || ' Píseň č. ' || n.R || '.mp3', 120 + mod(f.ID * 7 + n.R * 13, 300), "
                          "(120 + mod(f.ID * 7 + n.R * 13, 300)) * 16000, 128, 'Joint Stereo', 44100, n.R, f.NAME, "
                          "'Píseň č. ' || n.R, a.NAME, 'Rock', '1999', 'Nahráno živě' ";
 
@@ -115,9 +115,10 @@ bool Generate(const QString& path)
                 QString("from FOLDERS f join FOLDERS a on a.ID = f.ID join NUMS n on n.R <= "
                         "(case when f.IDDISK = 1 then %1 else %2 end) where f.PARENTID is null")
                     .arg(RootFiles + 11)
-                    .arg(RootFiles)) &&
-            Run("drop table NUMS");
-        if (!ok)
+                    .arg(RootFiles));
+        // The statements that used the helper table stay prepared until the catalog closes.
+        dm.CloseCatalog();
+        if (!ok || !dm.OpenCatalog(made) || !Run("drop table NUMS"))
             return false;
         std::fprintf(stderr, "%d disks, %d folders, %d files\n", Value("select count(*) from DISKS"),
                      Value("select count(*) from FOLDERS"), Value("select count(*) from FILES"));
