@@ -14,7 +14,7 @@ TfSearchType::TfSearchType(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Vyhledání MP3 souborů"));
 
     auto* group = new QGroupBox(QStringLiteral("Přejete si"), this);
-    group->setObjectName(QStringLiteral("gbSearchType"));
+    group->setObjectName(QStringLiteral("GroupBox1"));
     chbAutoSearch = new QRadioButton(QStringLiteral("Prohledat dostupné disky automaticky"), group);
     chbAutoSearch->setObjectName(QStringLiteral("chbAutoSearch"));
     chbAutoSearch->setChecked(true);

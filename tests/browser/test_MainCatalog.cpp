@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -408,4 +409,29 @@ TEST_F(MainCatalogTest, SearchTypeDialogStartsOnTheAutomaticSearch)
     });
     EXPECT_EQ(ExecSearchType(d), int(QDialog::Rejected));
     SetSearchTypeResponder({});
+}
+
+TEST_F(MainCatalogTest, EnglishCoversTheCatalogDialogsAndColumns)
+{
+    QDir(FAppDir.path()).mkpath("Lang");
+    ASSERT_TRUE(QFile::copy(ZARN_SOURCE_DIR "/resources/Lang/english.lng", FAppDir.filePath("Lang/english.lng")));
+    {
+        QFile ini(FAppDir.filePath("Zarn.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setup]\nLangFileName=english\n");
+    }
+    AnswerDialog<TfSearchType>([](TfSearchType& d) {
+        EXPECT_EQ(d.windowTitle(), "Searching for MP3 files");
+        EXPECT_EQ(d.chbAutoSearch->text(), "Search the available drives automatically");
+        d.reject();
+    });
+    TfMain& w = Start();
+    EXPECT_EQ(w.ListView->headerItem()->text(0), "File name");
+    AnswerDialog<TfColumnSelection>([](TfColumnSelection& d) {
+        EXPECT_EQ(d.windowTitle(), "Columns");
+        EXPECT_EQ(d.findChild<QLabel*>("labOrder")->text(), "Set the order of the columns:");
+        EXPECT_EQ(d.ColumnList()->item(0)->text(), "File name");
+        d.reject();
+    });
+    w.menuColumns->trigger();
 }
