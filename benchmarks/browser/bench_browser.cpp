@@ -3,6 +3,7 @@
 // Usage: bench_browser CATALOG [runs]
 // CATALOG is made when it does not exist: 200 disks, 40,000 folders (roots included) and
 // 400,000 files, written by a bulk loader that produces the rows the scanner would.
+#include "browser/BrowserUtils.h"
 #include "browser/CatalogView.h"
 #include "browser/Icons.h"
 #include "browser/ListView.h"
@@ -169,7 +170,7 @@ int main(int argc, char* argv[])
     treeWidget.show();
     listWidget.show();
 
-    std::vector<double> load, loadSorted, fill, stats, queries, icons200;
+    std::vector<double> load, loadSorted, fill, stats, queries, icons200, allStats;
     QTreeWidgetItem* bigFolder = nullptr;
     QTreeWidgetItem* bigDisk = nullptr;
     int folders = 0, rows = 0;
@@ -232,6 +233,21 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "statistics failed\n");
             FolderStatisticsText(s);
         }));
+        // The in-list split at work: the files of all 40,000 folders, summed in chunks.
+        allStats.push_back(TimeMs([&] {
+            QStringList ids;
+            for (int i = 0; i < treeWidget.topLevelItemCount(); ++i)
+                ids << TZarnTree::SubtreeIDList(treeWidget.topLevelItem(i));
+            qint64 files = 0;
+            for (const QString& chunk : SplitInList(ids.join(u','))) {
+                TMyQuery q(&dm);
+                q.Open("select count(id) from files where idfolder in (" + chunk + ")");
+                q.First();
+                files += q.Field(0).toLongLong();
+            }
+            if (files != 400000)
+                std::fprintf(stderr, "all folders: %lld files\n", static_cast<long long>(files));
+        }));
     }
     std::printf("tree: %d nodes; list: %d rows; biggest disk: %lld files in %d folders\n", folders, rows,
                 static_cast<long long>(s.FileCount), s.SubfolderCount + 1);
@@ -241,5 +257,8 @@ int main(int argc, char* argv[])
     std::printf("LoadTree + sort + paint     median %8.1f ms\n", Median(loadSorted));
     std::printf("FillFileList (%d rows)    median %8.1f ms (goal < 200)\n", rows, Median(fill));
     std::printf("ShowFolderStatistics        median %8.1f ms (goal < 500)\n", Median(stats));
+    std::printf("Files of all %d folders     median %8.1f ms (%lld in-lists of at most %d)\n", folders,
+                Median(allStats), static_cast<long long>((folders + InListChunk - 1) / InListChunk),
+                InListChunk);
     return 0;
 }
