@@ -435,3 +435,25 @@ TEST_F(MainCatalogTest, EnglishCoversTheCatalogDialogsAndColumns)
     });
     w.menuColumns->trigger();
 }
+
+TEST_F(MainCatalogTest, TheSelectedFolderComesBackAtTheNextStart)
+{
+    const QString music = MakeCatalog("Music.gdb");
+    {
+        QFile ini(FAppDir.filePath("Zarn.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
+    }
+    Start();
+    EXPECT_EQ(fMain->TreeView->currentItem(), Node("Alfa")); // no folder remembered: the first node
+    fMain->TreeView->setCurrentItem(Node("Live"));
+    const int live = NodeData(Node("Live"))->FolderID;
+    fMain->close();
+    delete fMain;
+    delete DM;
+    DM = nullptr;
+    Start();
+    EXPECT_EQ(Settings->RecentFolderID, live);
+    EXPECT_EQ(fMain->TreeView->currentItem(), Node("Live"));
+    EXPECT_EQ(ListNames(), (QStringList{"song 0", "song 1", "song 2"}));
+}
