@@ -88,7 +88,8 @@ void TfMain::CreateComponents()
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusPanel0 = NewLabel(StatusBar, "StatusPanel0", QString());
-    StatusPanel0->setFixedWidth(400);
+    // 400 pixels as a floor: the folder statistics are wider than that in most fonts here.
+    StatusPanel0->setMinimumWidth(400);
     StatusPanel1 = NewLabel(StatusBar, "StatusPanel1", QString());
     StatusBar->addWidget(StatusPanel0);
     StatusBar->addWidget(StatusPanel1, 1);
