@@ -1,5 +1,5 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/Startup.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,11 +9,5 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "zarn: no display found; run it under a virtual one: xvfb-run -a %s\n", argv[0]);
         return 1;
     }
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Zarn"));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Zarn"));
-    w.resize(800, 600);
-    w.show();
-    return app.exec();
+    return RunZarn(argc, argv);
 }

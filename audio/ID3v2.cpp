@@ -3,6 +3,7 @@
 #include "audio/ByteSource.h"
 #include "audio/TagText.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -167,22 +168,38 @@ void TID3v2::WalkFrames(const TByteSource& source, TTagInfo& tag) const
 {
   const int64_t tagEnd = TagSize;
   int64_t position = HeaderLength;  // an extended header is not skipped
-  // Frame header and the first data bytes come in one read; only the frame's own bytes,
-  // at most 250 of them, are used.
+  // A frame header and the first data bytes come in one read. Small frames usually lie
+  // wholly inside the previous frame's read, and are then taken from it without another
+  // one; only a frame's own bytes, at most 250 of them, are ever used.
   uint8_t block[FrameHeaderLength + MaxFrameData];
+  int64_t blockStart = 0;
+  int64_t blockLength = 0;  // nothing read yet
+  auto holds = [&](int64_t from, int64_t count) {
+    return from >= blockStart && from + count <= blockStart + blockLength;
+  };
+  auto readAt = [&](int64_t from) {
+    blockStart = from;
+    blockLength = std::max<int64_t>(source.ReadAt(from, block, sizeof block), 0);
+  };
   while (position < tagEnd && position < tag.FileSize) {
-    const int64_t got = source.ReadAt(position, block, sizeof block);
-    if (got < FrameHeaderLength)
-      return;  // frame header cut off by the end of the file
-    if (block[0] < 'A' || block[0] > 'Z')
+    if (!holds(position, FrameHeaderLength))
+      readAt(position);
+    if (!holds(position, FrameHeaderLength))
+      return;  // frame header cut off by the end of the file, or a read error
+    const uint8_t* header = block + (position - blockStart);
+    if (header[0] < 'A' || header[0] > 'Z')
       return;  // padding
-    const uint32_t size = BigEndian32(block + 4);
+    const uint32_t size = BigEndian32(header + 4);
     const int wanted = static_cast<int>(std::min<uint32_t>(size, MaxFrameData));
-    if (got - FrameHeaderLength < wanted)
-      return;  // frame data cut off by the end of the file
-    const int slot = FrameSlot(block);
+    const int slot = FrameSlot(header);
     if (slot >= 0) {
-      const uint8_t* data = block + FrameHeaderLength;
+      if (!holds(position, FrameHeaderLength + wanted)) {
+        readAt(position);
+        if (!holds(position, FrameHeaderLength + wanted))
+          return;  // frame data cut off by the end of the file
+        header = block;
+      }
+      const uint8_t* data = header + FrameHeaderLength;
       StoreFrameText(FrameIDs[slot],
                      slot == CommIndex ? CommentText(data, wanted) : FrameText(data, wanted), tag);
     }

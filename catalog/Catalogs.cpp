@@ -23,18 +23,8 @@ void ReattachWithoutForcedWrites(CheckStatusWrapper& st, Firebird::IAttachment*&
 {
     att->detach(&st);
     Check(st);
-    att = nullptr;
-    Ref<Firebird::IXpbBuilder> dpb(Master()->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0));
-    Check(st);
-    dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&st, isc_dpb_password, "tarnwoven");
-    dpb->insertString(&st, isc_dpb_lc_ctype, "UNICODE_FSS");
-    dpb->insertInt(&st, isc_dpb_force_write, 0);
-    dpb->insertTag(&st, isc_dpb_utf8_filename);
-    Check(st);
-    Ref<Firebird::IProvider> provider(Master()->getDispatcher());
-    att = provider->attachDatabase(&st, name.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-    Check(st);
+    att = nullptr; // gone: if attaching again fails, the caller must not touch the old one
+    att = AttachCatalog(st, name, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "catalog/FbBridge.h"
 
+#include <QHash>
 #include <ibase.h>
 
 TDM* DM = nullptr;
@@ -14,14 +15,27 @@ struct TDM::Impl {
     IAttachment* attachment = nullptr;
     QString name;
     QString lastError;
+    QHash<QString, Firebird::IStatement*> statements;
+
+    void FreeStatements()
+    {
+        CheckStatusWrapper st(Master()->getStatus());
+        for (Firebird::IStatement* stmt : std::as_const(statements)) {
+            stmt->free(&st);
+            if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+                stmt->release();
+                st.init();
+            }
+        }
+        statements.clear();
+    }
 };
 
 namespace {
 
-// The account every catalog is created with and opened under.
-constexpr const char* DB_USER = "sysdba";
-constexpr const char* DB_PASSWORD = "tarnwoven";
-constexpr const char* DB_CHARSET = "UNICODE_FSS";
+// Enough for every statement text the program runs repeatedly; texts with literal values
+// (lists of identifiers) would otherwise grow the cache without bound.
+constexpr qsizetype MAX_CACHED_STATEMENTS = 64;
 
 } // namespace
 
@@ -38,17 +52,7 @@ bool TDM::OpenCatalog(const QString& path)
     CheckStatusWrapper st(Master()->getStatus());
     IAttachment* att = nullptr;
     try {
-        Ref<IXpbBuilder> dpb(Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
-        Check(st);
-        dpb->insertString(&st, isc_dpb_user_name, DB_USER);
-        dpb->insertString(&st, isc_dpb_password, DB_PASSWORD);
-        dpb->insertString(&st, isc_dpb_lc_ctype, DB_CHARSET);
-        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
-        dpb->insertTag(&st, isc_dpb_utf8_filename);
-        Check(st);
-        Ref<Firebird::IProvider> provider(Master()->getDispatcher());
-        att = provider->attachDatabase(&st, path.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        Check(st);
+        att = AttachCatalog(st, path);
 
         // Preparing a select on each table proves that the file is a catalog.
         Ref<IXpbBuilder> tpb(Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
@@ -92,6 +96,7 @@ void TDM::CloseCatalog()
 {
     if (!d->attachment)
         return;
+    d->FreeStatements();
     CheckStatusWrapper st(Master()->getStatus());
     d->attachment->detach(&st);
     // A detach that fails (a lost server) still frees our side of the attachment.
@@ -114,6 +119,38 @@ QString TDM::DatabaseName() const
 IAttachment* TDM::Attachment() const
 {
     return d->attachment;
+}
+
+Firebird::IStatement* TDM::CachedStatement(Firebird::ITransaction* transaction, const QString& sql, QString& error)
+{
+    if (!d->attachment) {
+        error = QStringLiteral("No catalog is open.");
+        return nullptr;
+    }
+    if (Firebird::IStatement* stmt = d->statements.value(sql))
+        return stmt;
+    CheckStatusWrapper st(Master()->getStatus());
+    Firebird::IStatement* stmt = d->attachment->prepare(&st, transaction, 0, sql.toUtf8().constData(), 3,
+                                                        Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+        error = StatusText(&st);
+        return nullptr;
+    }
+    if (d->statements.size() >= MAX_CACHED_STATEMENTS)
+        d->FreeStatements();
+    d->statements.insert(sql, stmt);
+    return stmt;
+}
+
+void TDM::ForgetStatement(const QString& sql)
+{
+    Firebird::IStatement* stmt = d->statements.take(sql);
+    if (!stmt)
+        return;
+    CheckStatusWrapper st(Master()->getStatus());
+    stmt->free(&st);
+    if (st.getState() & Firebird::IStatus::STATE_ERRORS)
+        stmt->release();
 }
 
 QString TDM::LastError() const

@@ -6,7 +6,8 @@
 
 namespace Firebird {
 class IAttachment;
-class IMaster;
+class IStatement;
+class ITransaction;
 }
 
 // The tables whose identifiers the program reads back after an insert.
@@ -38,6 +39,14 @@ public:
 
     // The attachment for the statement classes of SQL.h; null when no catalog is open.
     Firebird::IAttachment* Attachment() const;
+    // A prepared statement for `sql` (with positional parameters), kept while the catalog is
+    // open: the scanner runs one insert thousands of times, and preparing it anew each time
+    // costs as much as running it. Owned by the data module; null on failure, with `error`.
+    Firebird::IStatement* CachedStatement(Firebird::ITransaction* transaction, const QString& sql, QString& error);
+    // Drops a cached statement that failed, so that the next use prepares it afresh (a statement
+    // can go stale when the catalog's metadata changes under it).
+    void ForgetStatement(const QString& sql);
+
     // Message of the last failure of OpenCatalog or LastID.
     QString LastError() const;
 

@@ -57,6 +57,26 @@ void Check(CheckStatusWrapper& status)
     }
 }
 
+Firebird::IAttachment* AttachCatalog(CheckStatusWrapper& st, const QString& name, int forcedWrites)
+{
+    Ref<Firebird::IXpbBuilder> dpb(Master()->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    Check(st);
+    // Every catalog is made and opened under the database administrator's account.
+    dpb->insertString(&st, isc_dpb_user_name, "sysdba");
+    dpb->insertString(&st, isc_dpb_password, "tarnwoven");
+    dpb->insertString(&st, isc_dpb_lc_ctype, "UNICODE_FSS");
+    dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    dpb->insertTag(&st, isc_dpb_utf8_filename);
+    if (forcedWrites >= 0)
+        dpb->insertInt(&st, isc_dpb_force_write, forcedWrites);
+    Check(st);
+    Ref<Firebird::IProvider> provider(Master()->getDispatcher());
+    Firebird::IAttachment* att =
+        provider->attachDatabase(&st, name.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    Check(st);
+    return att;
+}
+
 QString PositionalSQL(const QString& sql)
 {
     QString out;

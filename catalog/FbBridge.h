@@ -27,6 +27,10 @@ struct FbError {
 };
 void Check(CheckStatusWrapper& status);
 
+// Attaches to the catalog `name` (file path or host:path) under the catalog account with the
+// catalog's character set. forcedWrites: -1 leaves the database's setting, 0 or 1 stores it.
+Firebird::IAttachment* AttachCatalog(CheckStatusWrapper& status, const QString& name, int forcedWrites = -1);
+
 // Replaces named parameters (:IDFOLDER) by "?" outside string literals and quoted names, so that
 // every parameter binds in order of appearance.
 QString PositionalSQL(const QString& sql);

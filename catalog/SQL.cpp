@@ -63,19 +63,35 @@ TMySQL::TMySQL(TDM* dm) : FDM(dm) {}
 
 bool TMySQL::Exec(const QString& sql, const QVariant& params, QVariant& result)
 {
-    Firebird::IAttachment* att = AttachmentOf(FDM);
-    if (!att) {
+    if (!AttachmentOf(FDM)) {
         result = SQL_ERROR;
         LastError = NO_CATALOG;
         return false;
     }
+    const QString text = PositionalSQL(sql);
+    bool prepared = false;
+    if (Run(text, params, result, prepared))
+        return true;
+    // Whatever went wrong, the next run of this text starts from a fresh statement, so that a
+    // statement gone stale cannot fail for ever. (No retry here: a failed insert has already
+    // drawn a generator value, and running it twice would only widen the gap.)
+    if (prepared)
+        FDM->ForgetStatement(text);
+    return false;
+}
+
+bool TMySQL::Run(const QString& text, const QVariant& params, QVariant& result, bool& prepared)
+{
+    Firebird::IAttachment* att = FDM->Attachment();
     CheckStatusWrapper st(Master()->getStatus());
     ITransaction* tra = nullptr;
     try {
         tra = StartTransaction(st, att, {isc_tpb_concurrency, isc_tpb_nowait});
-        Ref<IStatement> stmt(att->prepare(&st, tra, 0, PositionalSQL(sql).toUtf8().constData(), 3,
-                                          IStatement::PREPARE_PREFETCH_METADATA));
-        Check(st);
+        QString error;
+        IStatement* stmt = FDM->CachedStatement(tra, text, error);
+        if (!stmt)
+            throw FbError{error};
+        prepared = true;
         Ref<Firebird::IMessageMetadata> inMeta(stmt->getInputMetadata(&st));
         Check(st);
         InputMessage in(st, inMeta.get(), ParamList(params));
@@ -91,7 +107,7 @@ bool TMySQL::Exec(const QString& sql, const QVariant& params, QVariant& result)
         } else {
             std::vector<unsigned char> row(outMeta->getMessageLength(&st));
             Check(st);
-            if (IsSelect(st, stmt.get())) {
+            if (IsSelect(st, stmt)) {
                 Ref<Firebird::IResultSet> cursor(stmt->openCursor(&st, tra, in.Metadata(), in.Buffer(), outMeta.get(), 0));
                 Check(st);
                 if (cursor->fetchNext(&st, row.data()) == IStatus::RESULT_OK)

@@ -30,6 +30,8 @@ public:
     QString LastError;
 
 private:
+    bool Run(const QString& text, const QVariant& params, QVariant& result, bool& prepared);
+
     TDM* FDM;
 };
 

@@ -152,6 +152,15 @@ TEST(ID3v2, WalkRules)
   r = Read(Id3v2(3, {Frame("TIT3", Latin("Sub")), Frame("TIT2", Latin("Main"))}));
   EXPECT_EQ(r.tag.Title, "Main");
 
+  // Frames read together: the second header lies inside the first frame's read, its data
+  // reaches beyond it, the third frame lies wholly inside the second one's read.
+  const QByteArray second = QByteArray(1, '\0') + QByteArray(99, 'b');
+  r = Read(Id3v2(3, {Frame("TIT2", Latin(QByteArray(199, 'a'))), Frame("TPE1", second),
+                     Frame("TALB", Latin("c"))}));
+  EXPECT_EQ(r.tag.Title, QString(199, u'a'));
+  EXPECT_EQ(r.tag.Artist, QString(99, u'b'));
+  EXPECT_EQ(r.tag.Album, "c");
+
   // A frame size pointing past the tag and the file ends the walk; earlier texts stay.
   QByteArray huge = Frame("TPE1", Latin("Band"));
   huge[4] = char(0x7F);

@@ -24,6 +24,8 @@ int main(int argc, char* argv[])
         return 2;
     TRegisteredWindow window(args[2], args[3]);
     window.SetHandler([&](const TWinMessage& m) -> qint64 {
+        std::printf("msg %u %lld %lld\n", m.Msg, static_cast<long long>(m.WParam), static_cast<long long>(m.LParam));
+        std::fflush(stdout);
         if (m.Msg == WM_CLOSE)
             QCoreApplication::quit();
         return qint64(m.Msg) + m.WParam * m.LParam + m.Data.size();

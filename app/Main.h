@@ -1,0 +1,193 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QSlider;
+class QSplitter;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TRegisteredWindow;
+
+// The message a second instance sends to bring the running one to the front.
+constexpr unsigned WM_BRINGTOFRONT = 0x0400 + 1;
+
+// The main window: the catalog tab (tree, file list, search bar), the playlist tab, the main
+// menu, the toolbar and the status bar. Its start-up and exit (Main.cpp) fix the order in which
+// the program's objects live; the tabs' behaviour lives in further Main*.cpp files.
+//
+// Every component carries its name as objectName, because the language files address it by
+// that name. Menu items and toolbar buttons are QActions; those whose command is not built yet
+// are disabled.
+class TfMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfMain(QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    // Start-up step 6: the catalog of the last run, or a new default catalog.
+    void OpenStartupCatalog();
+    // TDM's OpenFailed: "DBOpenFailed" is shown and the window closes, which ends the program.
+    void DatabaseOpenFailed();
+    // Shows or hides the tree panel and its splitter.
+    void ShowTreePanel(bool show);
+    // Brings the window to the front, out of the tray if it is there (WM_USER + 1).
+    void BringToFront();
+    // The tray: minimizing hides the window and shows the tray icon when on.
+    void SetMinimizeToTray(bool on) { FMinimizeToTray = on; }
+    bool MinimizeToTray() const { return FMinimizeToTray; }
+    bool InTray() const { return FInTray; }
+    void RestoreFromTray();
+    // Status bar panels: 0 the folder statistics, 1 the selection statistics.
+    void SetStatusText(int panel, const QString& text);
+    QString StatusText(int panel) const;
+    // Sets the catalog tab's caption: "Katalog - " and the file name without folder and extension.
+    void SetCatalogCaption(const QString& path);
+    // The window went through its exit steps (also when it was never shown).
+    bool Closed() const { return FClosed; }
+
+    // Filter of the catalog open and save dialogs, from the language at start-up.
+    QString CatalogFilter;
+
+    // Main menu.
+    QMenuBar* MainMenu = nullptr;
+    QMenu* menuProgram = nullptr;
+    QMenu* menuDisk = nullptr;
+    QMenu* menuSettings = nullptr;
+    QMenu* menuHelp = nullptr;
+    QAction* menuNewCatalog = nullptr;
+    QAction* menuOpenCatalog = nullptr;
+    QAction* menuSaveCatalog = nullptr;
+    QAction* menuCatalogProperties = nullptr;
+    QAction* menuExit = nullptr;
+    QAction* menuAddDisk = nullptr;
+    QAction* menuRemoveDisk = nullptr;
+    QAction* menuExpandAll = nullptr;
+    QAction* menuCollapseAll = nullptr;
+    QAction* menuShowTreeView = nullptr;
+    QAction* menuColumns = nullptr;
+    QAction* menuPopularity = nullptr;
+    QAction* menuPreferences = nullptr;
+    QAction* menuAbout = nullptr;
+
+    // Toolbar.
+    QToolBar* ToolBar = nullptr;
+    QAction* btnNewCatalog = nullptr;
+    QAction* btnOpenCatalog = nullptr;
+    QAction* btnAddDisk = nullptr;
+    QAction* btnUpdateDisk = nullptr;
+    QAction* btnRemoveDisk = nullptr;
+    QAction* btnFolderUp = nullptr;
+    QAction* btnPlaySelected = nullptr;
+    QAction* btnPlayAdd = nullptr;
+    QAction* btnColumns = nullptr;
+    QAction* btnPopularity = nullptr;
+    QAction* btnPreferences = nullptr;
+
+    // Pages.
+    QTabWidget* PageControl = nullptr;
+    QWidget* TabMain = nullptr;
+    QWidget* TabPlaylist = nullptr;
+
+    // Catalog tab.
+    QSplitter* Splitter1 = nullptr;
+    QWidget* PanelTreeView = nullptr;
+    QWidget* PanelSearch = nullptr;
+    QLabel* labSearch = nullptr;
+    QLineEdit* EditSearch = nullptr;
+    QToolButton* btnCloseSearch = nullptr;
+    QTreeWidget* TreeView = nullptr;
+    QWidget* PanelListView = nullptr;
+    QTreeWidget* ListView = nullptr;
+    QMenu* TreePopup = nullptr;
+    QAction* memuPlayFolder = nullptr;
+    QAction* menuAddFolderToPlaylist = nullptr;
+    QAction* menuTreeExplore = nullptr;
+    QAction* menuAddNewDisk = nullptr;
+    QAction* menuRename = nullptr;
+    QAction* menuTreeRemove = nullptr;
+    QAction* menuTreePopularity = nullptr;
+    QAction* menuTreeProperties = nullptr;
+    QMenu* ListViewPopup = nullptr;
+    QAction* menuPlay = nullptr;
+    QAction* menuAddToPlaylist = nullptr;
+    QAction* menuListExplore = nullptr;
+    QAction* menuListRemove = nullptr;
+    QAction* menuListPopularity = nullptr;
+    QAction* menuListProperties = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+
+    // Playlist tab.
+    QWidget* PanelPlaylistPlayer = nullptr;
+    QGroupBox* gbPlayer = nullptr;
+    QSlider* Slider = nullptr;
+    QToolButton* btnPrev = nullptr;
+    QToolButton* btnPlay = nullptr;
+    QToolButton* btnPause = nullptr;
+    QToolButton* btnStop = nullptr;
+    QToolButton* btnNext = nullptr;
+    QSlider* VolumeTrackBar = nullptr;
+    QGroupBox* gbSongInfo = nullptr;
+    QLabel* labelTitle = nullptr;
+    QLabel* labelAlbum = nullptr;
+    QLabel* labelArtist = nullptr;
+    QLabel* labelSongTime = nullptr;
+    QLabel* labelSongLength = nullptr;
+    QGroupBox* gbPlaylistInfo = nullptr;
+    QLabel* labelPlaylist = nullptr;
+    QLabel* LabelTotalTime = nullptr;
+    QTreeWidget* lvPlaylist = nullptr;
+    QMenu* PopupPlaylist = nullptr;
+    QAction* menuPlaylistPlay = nullptr;
+    QAction* menuPlaylistDelete = nullptr;
+    QAction* menuPlaylistFind = nullptr;
+
+    QSystemTrayIcon* TrayIcon = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // MainForm.cpp: the components, their captions, hints and shortcuts.
+    void CreateComponents();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateCatalogTab();
+    void CreatePlaylistTab();
+    QAction* NewAction(QObject* owner, const char* name, const QString& caption, const QString& hint = QString());
+
+    // Main.cpp.
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+    void ExitApplication();
+    void LoadPlacement();
+    void SavePlacement();
+    void GoToTray();
+
+    std::unique_ptr<TRegisteredWindow> FWindow;
+    QString FIniFileName;
+    bool FMinimizeToTray = false;
+    bool FInTray = false;
+    bool FClosed = false;
+    bool FFirstShow = true;
+    bool FStartMaximized = false;
+    int FTreeWidth = 245;
+};
+
+// The program's main window, while it exists.
+extern TfMain* fMain;

@@ -1,0 +1,307 @@
+#include "AppFixture.h"
+
+#include "app/Main.h"
+#include "app/SetupObj.h"
+#include "app/Startup.h"
+#include "catalog/DatMod.h"
+#include "catalog/SQL.h"
+#include "lang/AppError.h"
+#include "lang/Language.h"
+#include "lang/Msgdlg.h"
+#include "platform/IniFile.h"
+#include "platform/WindowRegistry.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Runs the program's start steps with every message answered and recorded.
+class StartupTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        SetMsgDlgResponder([this](TMsgDlgForm& dlg) {
+            FMessages << dlg.Message()->text();
+            FTitles << dlg.windowTitle();
+            return 1;
+        });
+    }
+    void TearDown() override
+    {
+        if (fMain)
+            FinishProgram();
+        SetMsgDlgResponder({});
+        AppTest::TearDown();
+    }
+    void Exit()
+    {
+        fMain->close();
+        FinishProgram();
+    }
+    QString Setup(const QString& key) const
+    {
+        return IniFile(AppPath(QStringLiteral("Zarn.ini"))).ReadString(QStringLiteral("Setup"), key, QStringLiteral("<none>"));
+    }
+
+    QStringList FMessages;
+    QStringList FTitles;
+};
+
+TEST_F(StartupTest, FirstStartCreatesTheDefaultCatalogAndExitSavesTheSettings)
+{
+    StartProgram();
+    ASSERT_NE(fMain, nullptr);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("|").toStdString();
+    const QString catalog = AppPath(QStringLiteral("Catalogs/untitled.gdb"));
+    EXPECT_TRUE(QFile::exists(catalog));
+    EXPECT_TRUE(DM->Connected());
+    EXPECT_EQ(DM->DatabaseName(), catalog);
+    EXPECT_EQ(Settings->RecentCatalog, catalog);
+    EXPECT_EQ(Lang->FileName(), AppPath(QStringLiteral("Lang/czech.lng")));
+    EXPECT_EQ(fMain->PageControl->currentWidget(), fMain->TabMain);
+    EXPECT_EQ(fMain->PageControl->tabText(0), QStringLiteral("Katalog - untitled"));
+    EXPECT_EQ(fMain->windowTitle(), QStringLiteral("Zarn"));
+    EXPECT_EQ(fMain->VolumeTrackBar->value(), 127);
+    EXPECT_TRUE(fMain->menuShowTreeView->isChecked());
+    EXPECT_FALSE(fMain->Closed());
+    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("Zarn.ini")))) << "settings are written at exit only";
+
+    fMain->VolumeTrackBar->setValue(55);
+    fMain->menuShowTreeView->trigger();
+    fMain->close();
+    EXPECT_TRUE(fMain->Closed());
+    EXPECT_FALSE(DM->Connected());
+    FinishProgram();
+    EXPECT_EQ(Setup(QStringLiteral("RecentCatalog")), catalog);
+    EXPECT_EQ(Setup(QStringLiteral("LangFileName")), QStringLiteral("czech"));
+    EXPECT_EQ(Setup(QStringLiteral("Volume")), QStringLiteral("200"));
+    EXPECT_EQ(Setup(QStringLiteral("ShowTreeView")), QStringLiteral("0"));
+    EXPECT_EQ(Setup(QStringLiteral("RecentFolderID")), QStringLiteral("-1"));
+}
+
+TEST_F(StartupTest, SecondStartOpensTheRecentCatalogAndAMissingOneIsReplaced)
+{
+    StartProgram();
+    Exit();
+    // untitled.gdb is the recent catalog now: the next start opens it and makes nothing new.
+    StartProgram();
+    EXPECT_TRUE(DM->Connected());
+    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("Catalogs/untitled1.gdb"))));
+    Exit();
+
+    Write(AppPath(QStringLiteral("Zarn.ini")),
+          "[Setup]\nRecentCatalog=" + AppPath(QStringLiteral("gone/Music.gdb")).toUtf8() + "\n");
+    StartProgram();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("|").toStdString();
+    EXPECT_TRUE(DM->Connected());
+    EXPECT_EQ(Settings->RecentCatalog, AppPath(QStringLiteral("Catalogs/untitled1.gdb")));
+    EXPECT_EQ(fMain->PageControl->tabText(0), QStringLiteral("Katalog - untitled1"));
+    Exit();
+}
+
+TEST_F(StartupTest, ACatalogThatCannotBeOpenedEndsTheProgramThroughTheExit)
+{
+    const QString junk = AppPath(QStringLiteral("Music.old.gdb"));
+    Write(junk, QByteArray(4096, 'x'));
+    Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nRecentCatalog=" + junk.toUtf8() + "\nVolume=10\n");
+    StartProgram();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].startsWith(QStringLiteral("Nepodařilo se inicializovat databázový systém.")));
+    EXPECT_EQ(FTitles[0], QStringLiteral("Chyba"));
+    EXPECT_TRUE(fMain->Closed());
+    EXPECT_FALSE(DM->Connected());
+    FinishProgram();
+    // The exit ran: the settings were written, the recent catalog kept its name.
+    EXPECT_EQ(Setup(QStringLiteral("RecentCatalog")), junk);
+    EXPECT_EQ(Setup(QStringLiteral("Volume")), QStringLiteral("10"));
+}
+
+TEST_F(StartupTest, AProgramFolderThatCannotBeWrittenEndsCleanly)
+{
+    // A program folder below a plain file: no catalog, no settings can come into being.
+    Write(AppPath(QStringLiteral("plain")), "x");
+    qputenv("ZARN_APPDIR", AppPath(QStringLiteral("plain/app")).toUtf8());
+    StartProgram();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(fMain->Closed());
+    FinishProgram();
+    EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("plain/app/Zarn.ini"))));
+}
+
+TEST_F(StartupTest, WindowPlacementAndTreePanelComeBack)
+{
+    Write(AppPath(QStringLiteral("Zarn.ini")),
+          "[Setup]\nShowTreeView=0\n[Main]\nShowCmd=1\nNormPos=40,30,840,630\nPanelTreeView.Width=300\n");
+    StartProgram();
+    EXPECT_FALSE(fMain->menuShowTreeView->isChecked());
+    fMain->show();
+    EXPECT_FALSE(fMain->PanelTreeView->isVisible());
+    EXPECT_EQ(fMain->geometry(), QRect(40, 30, 800, 600));
+    fMain->menuShowTreeView->trigger();
+    EXPECT_TRUE(fMain->PanelTreeView->isVisible());
+    EXPECT_EQ(fMain->Splitter1->sizes().value(0), 300);
+    fMain->Splitter1->setSizes({260, 540});
+    fMain->move(50, 60);
+    const QRect moved = fMain->geometry(); // the client area, inside the frame
+    Exit();
+    const IniFile ini(AppPath(QStringLiteral("Zarn.ini")));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("PanelTreeView.Width"), 0), 260);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("NormPos"), QString()), QStringLiteral("%1,%2,%3,%4").arg(moved.left()).arg(moved.top()).arg(moved.right() + 1).arg(moved.bottom() + 1));
+    EXPECT_EQ(Setup(QStringLiteral("ShowTreeView")), QStringLiteral("1"));
+
+    // Junk placement values give a default window on the screen.
+    Write(AppPath(QStringLiteral("Zarn.ini")), "[Main]\nNormPos=-99999,x,5,5\nPanelTreeView.Width=abc\n");
+    StartProgram();
+    fMain->show();
+    EXPECT_GE(fMain->width(), 200);
+    EXPECT_EQ(fMain->Splitter1->sizes().value(0), 245);
+    Exit();
+}
+
+// Texts of every named component of the main window, by objectName.
+QMap<QString, QString> Texts(const QWidget* w)
+{
+    QMap<QString, QString> texts;
+    for (const QObject* o : w->findChildren<QObject*>()) {
+        const QString name = o->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            continue;
+        if (auto* a = qobject_cast<const QAction*>(o)) {
+            texts[name + ".text"] = a->text();
+            texts[name + ".tip"] = a->toolTip();
+        } else if (auto* m = qobject_cast<const QMenu*>(o)) {
+            texts[name + ".title"] = m->title();
+        } else if (auto* g = qobject_cast<const QGroupBox*>(o)) {
+            texts[name + ".title"] = g->title();
+        } else if (auto* l = qobject_cast<const QLabel*>(o)) {
+            texts[name + ".text"] = l->text();
+            texts[name + ".tip"] = l->toolTip();
+        } else if (auto* wid = qobject_cast<const QWidget*>(o)) {
+            texts[name + ".tip"] = wid->toolTip();
+        }
+    }
+    for (auto it = texts.begin(); it != texts.end();)
+        it = it.value().isEmpty() ? texts.erase(it) : std::next(it);
+    return texts;
+}
+
+TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
+{
+    StartProgram();
+    const QMap<QString, QString> czech = Texts(fMain);
+    const QStringList czechTabs = {fMain->PageControl->tabText(0), fMain->PageControl->tabText(1)};
+    Exit();
+
+    QDir().mkpath(AppPath(QStringLiteral("Lang")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZARN_SOURCE_DIR "/resources/Lang/english.lng"), AppPath(QStringLiteral("Lang/english.lng"))));
+    Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nLangFileName=english\n");
+    StartProgram();
+    const QMap<QString, QString> english = Texts(fMain);
+    // Words that read the same in both languages.
+    const QStringList same = {QStringLiteral("&Program"), QStringLiteral("&Disk"), QStringLiteral("Album:"),
+                              QStringLiteral("Stop")};
+    for (auto it = czech.begin(); it != czech.end(); ++it) {
+        if (same.contains(it.value()))
+            continue;
+        EXPECT_NE(english.value(it.key()), it.value()) << "not translated: " << it.key().toStdString();
+    }
+    // The new settings file names no catalog: a second one came into being.
+    EXPECT_EQ(fMain->PageControl->tabText(0), QStringLiteral("Catalog - untitled1"));
+    EXPECT_NE(fMain->PageControl->tabText(1), czechTabs[1]);
+    EXPECT_EQ(fMain->windowTitle(), QStringLiteral("Zarn"));
+    EXPECT_EQ(fMain->CatalogFilter, QStringLiteral("Catalogs (*.gdb)|*.gdb|All files (*.*)|*.*"));
+    Exit();
+
+    // Every message key of the program, in English.
+    const TLang lang(QStringLiteral(ZARN_SOURCE_DIR "/resources/Lang/english.lng"));
+    const char* keys[] = {"ScanningDisk", "CancelScanDisk", "DiskExists", "DBOpenFailed", "CatalogFilter", "Catalog",
+                          "BrowseDisk", "RemoveDisk", "RemoveFolder", "RemoveFiles", "InsertDisk", "FilesNotFound",
+                          "MP3PlayFailed", "Bytes", "Seconds", "UnknownError", "FILENAME", "TITLE", "ARTIST", "ALBUM",
+                          "CHANMODE", "GENRE", "COMMENT", "DURATION", "FILESIZE", "BITRATE", "SAMPLERATE", "RELEASED",
+                          "TRACK", "POPULARITY", "DlgWarning", "DlgError", "DlgInfo", "DlgConfirm", "DlgYes", "DlgNo",
+                          "DlgOK", "DlgCancel", "DlgExit", "DlgRetry", "DlgIgnore", "DlgAll", "DlgHelp"};
+    for (const char* key : keys)
+        EXPECT_NE(lang.GetString(QString::fromLatin1(key), QStringLiteral("<missing>")), QStringLiteral("<missing>")) << key;
+    // The placeholders survive the translation.
+    for (const char* key : {"RemoveDisk", "RemoveFolder", "InsertDisk", "FilesNotFound", "MP3PlayFailed"})
+        EXPECT_TRUE(lang.GetString(QString::fromLatin1(key), QString()).contains(QStringLiteral("%s"))) << key;
+}
+
+TEST_F(StartupTest, EnglishDatabaseMessage)
+{
+    QDir().mkpath(AppPath(QStringLiteral("Lang")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZARN_SOURCE_DIR "/resources/Lang/english.lng"), AppPath(QStringLiteral("Lang/english.lng"))));
+    const QString junk = AppPath(QStringLiteral("junk.gdb"));
+    Write(junk, "not a database");
+    Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nLangFileName=english\nRecentCatalog=" + junk.toUtf8() + "\n");
+    StartProgram();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].startsWith(QStringLiteral("The database system could not be initialised.")));
+    EXPECT_EQ(FTitles[0], QStringLiteral("Error"));
+    FinishProgram();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheMessageOfASecondStartRestoresTheWindow)
+{
+    StartProgram();
+    fMain->show();
+    fMain->showMinimized();
+    ASSERT_TRUE(fMain->isMinimized());
+    const QString handle = FindWindow(QStringLiteral("TfMain"));
+    ASSERT_FALSE(handle.isEmpty());
+    ASSERT_TRUE(SendMessage(handle, TWinMessage{WM_BRINGTOFRONT, 0, 0, {}}, nullptr, 1000));
+    EXPECT_FALSE(fMain->isMinimized());
+    EXPECT_TRUE(fMain->isVisible());
+    // The registry follows the title the player sets while playing.
+    fMain->setWindowTitle(QStringLiteral("Zarn | Artist - Song"));
+    EXPECT_EQ(EnumWindows().value(0).Title, QStringLiteral("Zarn | Artist - Song"));
+    Exit();
+    EXPECT_TRUE(FindWindow(QStringLiteral("TfMain")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, AQueryOnAMissingTableEndsInTheErrorHandler)
+{
+    StartProgram();
+    ASSERT_TRUE(DM->Connected());
+    bool reachedTheEnd = false;
+    EXPECT_FALSE(Guarded([&] {
+        TMyQuery q(DM);
+        q.Open(QStringLiteral("select * from NOSUCHTABLE"));
+        q.First();
+        reachedTheEnd = true;
+    }));
+    EXPECT_FALSE(reachedTheEnd);
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_FALSE(FMessages[0].isEmpty());
+    EXPECT_EQ(FTitles[0], QStringLiteral("Chyba"));
+    EXPECT_TRUE(DM->Connected()); // the program runs on
+    Exit();
+}
+
+} // namespace
