@@ -78,6 +78,7 @@ public:
             FLoop->quit();
     }
     bool ConfirmEmptyUpdate(const QString&) override { return DeleteMissing; }
+    bool ShowsWalk() const override { return false; }
 
 private:
     QEventLoop* FLoop = nullptr;

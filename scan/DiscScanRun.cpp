@@ -80,10 +80,6 @@ TDiscScanRun::TDiscScanRun(TZarnTree& tree, QObject* parent)
     : QObject(parent), FileScan(new TmFileScan(this)), FTree(tree)
 {
     FileScan->SubDirs = true;
-    FileScan->OnFileFound = [this](QObject*, const QString& fileName) {
-        if (Front)
-            Front->ScanFolder(FolderOf(fileName));
-    };
     FileScan->OnReady = [this](QObject*, const QStringList& result) { Ready(result); };
 }
 
@@ -105,6 +101,13 @@ void TDiscScanRun::StartPath()
     FClock.start();
     if (Front)
         Front->ScanCaption(ScanText("ScanningDisk") + u' ' + PathList[PathIndex]);
+    if (!Front || Front->ShowsWalk())
+        FileScan->OnFileFound = [this](QObject*, const QString& fileName) {
+            if (Front)
+                Front->ScanFolder(FolderOf(fileName));
+        };
+    else
+        FileScan->OnFileFound = nullptr;
     FileScan->Paths = QStringList{PathList[PathIndex]};
     FileScan->Filters = QStringList{FileMask};
     FileScan->Start();
@@ -217,6 +220,26 @@ void TDiscScanRun::Finish()
         Front->ScanFinished();
 }
 
+QString TDiscScanRun::NativeOf(const QString& hit)
+{
+    // The drive table is read afresh on every translation, which would cost more than reading
+    // the file: the disk's folder is translated once per path and the hits below it are
+    // appended to it. The walk built every hit from that folder and plain names.
+    QString prefix = PathList[PathIndex];
+    IncludeBackslash(prefix);
+    if (FNativeFor != prefix) {
+        FNativeFor = prefix;
+        FNativeRoot = Drives::ToNative(prefix);
+        if (!FNativeRoot.isEmpty() && !FNativeRoot.endsWith(u'/'))
+            FNativeRoot += u'/';
+    }
+    if (FNativeRoot.isEmpty() || !hit.startsWith(prefix))
+        return Drives::ToNative(hit);
+    QString rel = hit.mid(prefix.size());
+    rel.replace(u'\\', u'/');
+    return FNativeRoot + rel;
+}
+
 void TDiscScanRun::NoteUnstored(const QString& path)
 {
     if (!FUnstored.contains(path))
@@ -288,7 +311,7 @@ void TDiscScanRun::AddFile(const QString& hit, QTreeWidgetItem* root)
         return;
     }
     // A file that vanished since the walk is not on the medium any more.
-    const QString native = Drives::ToNative(hit);
+    const QString native = NativeOf(hit);
     if (native.isEmpty() || !QFileInfo::exists(native)) {
         ++sum.Skipped;
         return;

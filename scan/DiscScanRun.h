@@ -32,6 +32,9 @@ public:
     virtual ~TScanFrontEnd() = default;
     virtual void ScanCaption(const QString& /*text*/) {}
     virtual void ScanFolder(const QString& /*folder*/) {}
+    // False when nothing shows the hits of the walk: the search then hands no single hit to
+    // the main thread, only the final list.
+    virtual bool ShowsWalk() const { return true; }
     virtual void ScanProgressMax(int /*max*/) {}
     virtual void ScanProgress(int /*position*/) {}
     // Lets the user interface process pending messages (Stop is clicked here).
@@ -119,6 +122,7 @@ private:
     void EndPath();
     void Finish();
     void NoteUnstored(const QString& path);
+    QString NativeOf(const QString& hit);
     // The summary of the path being worked on (a scratch one when steps run alone).
     TDiskSummary& Current() { return FSummaries.isEmpty() ? FScratch : FSummaries.last(); }
 
@@ -128,6 +132,7 @@ private:
     TDiskSummary FScratch;
     QStringList FUnstored;
     QElapsedTimer FClock;
+    QString FNativeFor, FNativeRoot; // the disk's folder, as catalog path and native path
 };
 
 // How add and update runs are carried out: the scanning dialog for the user, or the batch mode.
