@@ -80,7 +80,9 @@ void TfDiscScanner::ScanCaption(const QString& text)
 
 void TfDiscScanner::ScanFolder(const QString& folder)
 {
-    FileLabel->setText(folder);
+    // The label keeps its width; a long path loses its middle rather than its end.
+    FileLabel->setText(FileLabel->fontMetrics().elidedText(folder, Qt::ElideMiddle, FileLabel->width()));
+    FileLabel->setToolTip(folder);
 }
 
 void TfDiscScanner::ScanProgressMax(int max)
