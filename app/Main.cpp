@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLocale>
 #include <QScreen>
 #include <QSlider>
 #include <QSplitter>
@@ -56,10 +55,9 @@ TfMain::~TfMain()
 
 void TfMain::FormCreate()
 {
-    // Sizes and durations are formatted with "." whatever the user's locale says.
-    QLocale numbers(QLocale::C);
-    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
-    QLocale::setDefault(numbers);
+    // Numbers are written with "." as decimal separator: QString::number and QString::arg,
+    // which the formats use, always do that. The default locale stays the user's, because
+    // sorting names follows its collation.
 
     PageControl->setCurrentWidget(TabMain);
     FIniFileName = AppDir() + QStringLiteral("Zarn.ini");

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaProperty>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -111,11 +112,16 @@ void TLang::TranslateForm(QWidget* form) const
         application.append(form);
     if (QCoreApplication::instance())
         application.append(QCoreApplication::instance()->children()); // data modules
+    QSet<QString> seen; // as with [Strings], the first of two equal keys wins
     for (const QString& line : lines) {
         QString component, property, value;
         SplitFormEntry(line, component, property, value);
         if (component.isEmpty() || property.isEmpty())
             continue;
+        const QString key = (component + QLatin1Char('.') + property).toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
         QObject* target = FindByName(own, component);
         if (!target)
             target = FindByName(application, component);

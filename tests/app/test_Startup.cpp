@@ -146,6 +146,18 @@ TEST_F(StartupTest, AProgramFolderThatCannotBeWrittenEndsCleanly)
     EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("plain/app/Zarn.ini"))));
 }
 
+TEST_F(StartupTest, SettingsThatCannotBeSavedDoNotStopTheProgram)
+{
+    // A folder where the settings file belongs: nothing can be read or written there.
+    QDir().mkpath(AppPath(QStringLiteral("Zarn.ini")));
+    StartProgram();
+    EXPECT_TRUE(FMessages.isEmpty());
+    EXPECT_TRUE(DM->Connected());
+    EXPECT_EQ(Settings->LangFileName, QStringLiteral("czech"));
+    Exit();
+    EXPECT_TRUE(QFileInfo(AppPath(QStringLiteral("Zarn.ini"))).isDir());
+}
+
 TEST_F(StartupTest, WindowPlacementAndTreePanelComeBack)
 {
     Write(AppPath(QStringLiteral("Zarn.ini")),

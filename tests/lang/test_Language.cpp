@@ -119,6 +119,7 @@ TEST(LanguageTest, TranslateFormSetsOnlyStringProperties)
                                    "[fTest]\n"
                                    "fTest.Caption=Test dialog\n"
                                    "btncancel.Caption=Cancel\n"
+                                   "BTNCANCEL.caption=second of two: ignored\n"
                                    "btnCancel.Hint=Leave without saving\n"
                                    "btnCancel.Font.Name=Arial\n"
                                    "btnCancel.Width=10\n"
