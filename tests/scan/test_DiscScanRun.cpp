@@ -408,3 +408,29 @@ TEST_F(TDiscScan, SortIgnoresCase)
 }
 
 } // namespace
+
+namespace {
+
+// The medium taken out while the walk runs: the partial list writes nothing and deletes nothing.
+TEST_F(TDiscScan, MediumRemovedDuringTheWalk)
+{
+    Put("M/a.mp3");
+    Put("M/b.mp3");
+    FHost.OnWalkHit = [&](TDiscScanRun&, const QString&) { SetDrive("", "1A2B3C4D"); };
+    Add({"D:\\M"});
+    EXPECT_EQ(Count("disks"), 0);
+    EXPECT_EQ(FHost.Unstored, QStringList{"D:\\M"});
+
+    FHost.OnWalkHit = nullptr;
+    SetDrive(FMedium, "1A2B3C4D", "MP3_07");
+    Add({"D:\\M"});
+    ASSERT_EQ(Count("files"), 2);
+    Remove("M/b.mp3");
+    FHost.OnWalkHit = [&](TDiscScanRun&, const QString&) { SetDrive("", "1A2B3C4D"); };
+    Update();
+    EXPECT_EQ(Count("files"), 2);
+    EXPECT_EQ(FHost.EmptyAsked, 0);
+    EXPECT_TRUE(FHost.Summaries.last().Failed);
+}
+
+} // namespace
