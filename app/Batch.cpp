@@ -229,8 +229,12 @@ int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<T
             QString note = s.Note;
             if (note.isEmpty() && s.DiskID == 0)
                 note = QStringLiteral("no MP3 file found, no disk made");
+            // An update walks the stored path with a backslash appended; show it as stored.
+            QString shown = s.Path;
+            if (shown.size() > 3 && shown.endsWith(u'\\'))
+                shown.chop(1);
             Out(QStringLiteral("%1: added %2, removed %3, unchanged %4, skipped %5, %6 s%7")
-                    .arg(s.Path)
+                    .arg(shown)
                     .arg(s.Added)
                     .arg(s.Removed)
                     .arg(s.Kept)
