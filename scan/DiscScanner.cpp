@@ -126,9 +126,15 @@ void TDialogScanHost::Execute(TDiscScanRun& run)
         dialog.exec();
         run.Front = nullptr;
     }
-    if (!run.Unstored().isEmpty())
-        MsgDlgShow(ScanText("DisksNotStored").replace(QStringLiteral("%s"), run.Unstored().join(QStringLiteral("\r\n"))),
-                   mtWarning, mbOK, -1);
+    if (run.Unstored().isEmpty())
+        return;
+    // A message box cannot show thousands of lines; the first ones tell the story.
+    constexpr int shown = 20;
+    QStringList lines = run.Unstored().mid(0, shown);
+    if (run.Unstored().size() > shown)
+        lines << QStringLiteral("... (+%1)").arg(run.Unstored().size() - shown);
+    MsgDlgShow(ScanText("DisksNotStored").replace(QStringLiteral("%s"), lines.join(QStringLiteral("\r\n"))),
+               mtWarning, mbOK, -1);
 }
 
 void AddDisks(TZarnTree& tree, const QStringList& paths, const QString& mask, QWidget* parent)
