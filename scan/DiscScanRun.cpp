@@ -83,7 +83,12 @@ TDiscScanRun::TDiscScanRun(TZarnTree& tree, QObject* parent)
     FileScan->OnReady = [this](QObject*, const QStringList& result) { Ready(result); };
 }
 
-TDiscScanRun::~TDiscScanRun() = default;
+TDiscScanRun::~TDiscScanRun()
+{
+    // The search goes first: its worker is stopped and joined while everything its handlers
+    // could touch is still there.
+    delete FileScan;
+}
 
 void TDiscScanRun::Start()
 {
