@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include "app/SetupObj.h"
+#include "browser/TreeView.h"
 #include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
 #include "lang/AppError.h"
@@ -67,6 +68,7 @@ void TfMain::FormCreate()
     Lang = new TLang(AppDir() + QStringLiteral("Lang/") + Settings->LangFileName + QStringLiteral(".lng"));
     // The catalog tree and file list models, the player and the icon cache come to life here,
     // in this order, once their units exist.
+    CreateCatalogView();
     SetMinimizeToTray(Settings->MinimizeToTray);
     menuShowTreeView->setChecked(Settings->ShowTreeView);
     ShowTreePanel(Settings->ShowTreeView);
@@ -103,15 +105,20 @@ void TfMain::FormCreate()
 
 void TfMain::OpenStartupCatalog()
 {
-    QString path = Settings->RecentCatalog;
-    // No catalog yet, or the last one is gone: a new one under the default name takes its
-    // place (when even that fails, opening the old name fails and the program ends).
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (!Settings->RecentCatalog.isEmpty()) {
+        // A missing file is replaced by a new default catalog there.
+        OpenAndShowCatalog(Settings->RecentCatalog);
+    } else {
+        QString path;
         CreateCatalog(path);
-    if (!DM || !DM->OpenCatalog(path))
-        return; // OpenFailed has shown "DBOpenFailed" and closed the window
-    Settings->RecentCatalog = path;
-    SetCatalogCaption(path);
+        OpenAndShowCatalog(path);
+        if (DM && DM->Connected())
+            FirstSearch();
+    }
+    if (Settings->RecentFolderID > 0)
+        SelectFolderByID(Settings->RecentFolderID);
+    else if (TreeView->topLevelItemCount() > 0)
+        TreeView->setCurrentItem(TreeView->topLevelItem(0));
 }
 
 void TfMain::DatabaseOpenFailed()
@@ -145,8 +152,9 @@ void TfMain::FormClose()
         RestoreFromTray();
     Settings->ShowTreeView = menuShowTreeView->isChecked();
     Settings->Volume = 255 - VolumeTrackBar->value();
-    // Closing Winamp and remembering the selected tree folder join here with the player and
-    // the tree model.
+    // Closing Winamp joins here with the player.
+    if (const TTreeObject* node = NodeData(TreeView->currentItem()))
+        Settings->RecentFolderID = node->FolderID;
     if (DM)
         DM->CloseCatalog();
     SavePlacement();
@@ -156,6 +164,7 @@ void TfMain::FormClose()
 void TfMain::FormDestroy()
 {
     // The tree model, the list model and the player go first, once they exist.
+    ReleaseCatalogView();
     delete Settings; // saves every setting
     Settings = nullptr;
     FWindow.reset();

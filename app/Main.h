@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -17,7 +19,13 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
+class TIcons;
+class TImageList;
 class TRegisteredWindow;
+class TZarnListView;
+class TZarnTree;
+struct TSubtreeStatistics;
 
 // The message a second instance sends to bring the running one to the front.
 constexpr unsigned WM_BRINGTOFRONT = 0x0400 + 1;
@@ -156,12 +164,61 @@ public:
 
     QSystemTrayIcon* TrayIcon = nullptr;
 
+    // Catalog tab (MainCatalog.cpp): the tree and list models over TreeView and ListView, and
+    // the icon cache over the main image list. They live from the creation handler to the
+    // destruction handler.
+    TImageList* MainImageList = nullptr;
+    TIcons* Icons = nullptr;
+    TZarnTree* ZarnTree = nullptr;
+    TZarnListView* ZarnListView = nullptr;
+    void CreateCatalogView();
+    void ReleaseCatalogView();
+    // Refills the list for a tree node (null: the disks).
+    void FillFileList(QTreeWidgetItem* node);
+    bool SubtreeStatistics(QTreeWidgetItem* node, TSubtreeStatistics& stats);
+    void ShowFolderStatistics();
+    void ShowSelectionStatistics();
+    // The tree's selection change: refill and folder statistics.
+    void TreeViewChange();
+    void SelectFolderByID(int id);
+    void btnFolderUpClick();
+    void menuExpandAllClick();
+    void menuCollapseAllClick();
+    void menuColumnsClick();
+    void TreeViewContextPopup(const QPoint& pos);
+    void TreeViewDblClick();
+    void ListViewDblClick();
+
+    // Catalog files (MainCatalogFiles.cpp).
+    QString OpenOrCreateCatalog(QString path);
+    void OpenAndShowCatalog(const QString& path);
+    void menuNewCatalogClick();
+    void menuOpenCatalogClick();
+    void menuSaveCatalogClick();
+    void menuAddDiskClick();
+    void FirstSearch();
+    void SearchAllDrives();
+    void BrowseAndAddDisk();
+    // Adds disks from these catalog paths with the file mask: the disk scanner's entry.
+    void AddDisks(const QStringList& paths, const QString& mask);
+    // Listens to AddDisks until the scanner takes it over (tests).
+    std::function<void(const QStringList& paths, const QString& mask)> OnAddDisks;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Holds the tree's change handler off while it lives (bulk changes of the tree).
+    struct TTreeChangeGuard {
+        explicit TTreeChangeGuard(TfMain* w);
+        ~TTreeChangeGuard();
+        TfMain* FMain;
+    };
+    int FTreeChangeLocks = 0;
+    void CreateCatalogFileCommands();
+
     // MainForm.cpp: the components, their captions, hints and shortcuts.
     void CreateComponents();
     void CreateMenus();

@@ -4,12 +4,19 @@
 #include <QIcon>
 #include <QLocale>
 
-QString BrowserText(const QString& /*key*/, const QString& def)
+#include "lang/Language.h"
+#include "platform/Drives.h"
+#include "scan/DiskCaps.h"
+
+QString BrowserText(const QString& key, const QString& def)
 {
-    return def;
+    return LangString(key, def);
 }
 
-void BrowserTranslateForm(QWidget* /*form*/) {}
+void BrowserTranslateForm(QWidget* form)
+{
+    LangTranslateForm(form);
+}
 
 namespace {
 
@@ -55,11 +62,9 @@ int LocaleCompareText(const QString& a, const QString& b)
     return CaseInsensitiveCollator().compare(a, b);
 }
 
-bool DefaultVolumeInfo(const QString& /*path*/, QString& label, QString& serial)
+bool DefaultVolumeInfo(const QString& path, QString& label, QString& serial)
 {
-    label.clear();
-    serial = QStringLiteral("00000000");
-    return false;
+    return GetVolumeInfo(path, label, serial);
 }
 
 QStringList SplitInList(const QString& list, int maxCount)
@@ -75,11 +80,26 @@ QStringList SplitInList(const QString& list, int maxCount)
 
 bool LogicalDriveRoots(QStringList& roots)
 {
-    roots = {QStringLiteral("C:\\")};
-    return true;
+    roots = Drives::LogicalDriveRoots();
+    return !roots.isEmpty();
 }
 
-QIcon DriveIcon(const QString& /*root*/, const QIcon& fallback)
+QIcon DriveIcon(const QString& root, const QIcon& fallback)
 {
-    return QIcon::fromTheme(QStringLiteral("drive-harddisk"), fallback);
+    // By the drive's type only: asking for the medium could wait on an empty CD drive.
+    const char* name = "drive-harddisk";
+    switch (Drives::DriveType(root.isEmpty() ? QChar() : root.at(0))) {
+    case Drives::DriveCdRom:
+        name = "drive-optical";
+        break;
+    case Drives::DriveRemovable:
+        name = "drive-removable-media";
+        break;
+    case Drives::DriveRemote:
+        name = "folder-remote";
+        break;
+    default:
+        break;
+    }
+    return QIcon::fromTheme(QLatin1String(name), fallback);
 }

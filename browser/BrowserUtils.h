@@ -30,6 +30,11 @@ QIcon DriveIcon(const QString& root, const QIcon& fallback);
 
 // Firebird refuses an IN list of more than 1500 values.
 constexpr int MaxInListCount = 1500;
+// The size the program's in-lists are cut to. The server's cost of one in-list grows faster
+// than its length (all 40,000 folders of a large catalog: 12 s in chunks of 1500, 1.3 s in
+// chunks of 50), so short lists in more statements are the quicker way.
+constexpr int InListChunk = 50;
 // Splits a comma-separated list of values into comma-separated chunks of at most maxCount
-// values each, for statements whose IN list would otherwise be too long. Empty for "".
-QStringList SplitInList(const QString& list, int maxCount = MaxInListCount);
+// values each, for statements whose IN list would otherwise be too long or too slow. Empty
+// for "".
+QStringList SplitInList(const QString& list, int maxCount = InListChunk);

@@ -99,7 +99,8 @@ bool SubtreeStatistics(QTreeWidgetItem* node, TSubtreeStatistics& stats)
     QStringList entries;
     SplitString(QStringLiteral(","), ids, entries);
 
-    // The server accepts at most 1500 values in one in-list; large disks are summed in parts.
+    // The server accepts at most 1500 values in one in-list, and long ones are slow: the
+    // subtree is summed in parts.
     TSubtreeStatistics sum;
     bool any = false;
     for (const QString& chunk : SplitInList(ids)) {

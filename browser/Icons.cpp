@@ -12,6 +12,10 @@ TImageList::TImageList()
     const QIcon folder = provider.icon(QAbstractFileIconProvider::Folder);
     FIcons.append(QIcon::fromTheme(QStringLiteral("folder"), folder));
     FIcons.append(QIcon::fromTheme(QStringLiteral("folder-open"), folder));
+    for (const QSize size : {QSize(16, 16), QSize(22, 22), QSize(32, 32)}) {
+        FTreeFolder.addPixmap(FIcons[0].pixmap(size), QIcon::Normal);
+        FTreeFolder.addPixmap(FIcons[1].pixmap(size), QIcon::Selected);
+    }
 }
 
 int TImageList::Add(const QIcon& icon)

@@ -15,9 +15,12 @@ public:
     // An empty icon for an index that is not in the list.
     QIcon Icon(int index) const;
     int Count() const { return int(FIcons.size()); }
+    // The tree's folder: image 0 normally, image 1 while the node is selected.
+    const QIcon& TreeFolderIcon() const { return FTreeFolder; }
 
 private:
     QList<QIcon> FIcons;
+    QIcon FTreeFolder;
 };
 
 // The cache of file-type and drive icons over the image list, and the machine's drive roots.

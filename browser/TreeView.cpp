@@ -11,7 +11,19 @@
 // ---------------------------------------------------------------------------------------------
 // Nodes
 
-TZarnTreeNode::TZarnTreeNode(std::unique_ptr<TTreeObject> data) : FData(std::move(data)) {}
+TZarnTreeNode::TZarnTreeNode(std::unique_ptr<TTreeObject> data, const TImageList* images)
+    : FData(std::move(data)), FImages(images)
+{
+}
+
+QVariant TZarnTreeNode::data(int column, int role) const
+{
+    if (role != Qt::DecorationRole || column != 0 || !FImages)
+        return QTreeWidgetItem::data(column, role);
+    if (!parent() && FData && FData->ImageIndex > 0)
+        return FImages->Icon(FData->ImageIndex);
+    return FImages->TreeFolderIcon();
+}
 
 bool TZarnTreeNode::operator<(const QTreeWidgetItem& other) const
 {
@@ -197,7 +209,7 @@ void TZarnTree::LoadTree()
         data->FolderID = q.FieldByName(QStringLiteral("ID")).toInt();
         data->Path = q.FieldByName(QStringLiteral("PATH")).toString();
         data->ImageIndex = DiskImageIndex(data->FolderID);
-        auto* node = new TZarnTreeNode(std::move(data));
+        auto* node = new TZarnTreeNode(std::move(data), FIcons ? FIcons->Images() : nullptr);
         node->setText(0, q.FieldByName(QStringLiteral("NAME")).toString());
         tops.append(node);
         byID.insert(node->Data()->FolderID, node);
@@ -221,7 +233,7 @@ void TZarnTree::LoadTree()
         auto data = std::make_unique<TTreeObject>();
         data->FolderID = q.FieldByName(QStringLiteral("ID")).toInt();
         data->Path = q.FieldByName(QStringLiteral("PATH")).toString();
-        auto* node = new TZarnTreeNode(std::move(data));
+        auto* node = new TZarnTreeNode(std::move(data), FIcons ? FIcons->Images() : nullptr);
         node->setText(0, q.FieldByName(QStringLiteral("NAME")).toString());
         currentParent->addChild(node);
         byID.insert(node->Data()->FolderID, node);
@@ -267,7 +279,7 @@ QTreeWidgetItem* TZarnTree::AddDisk(QTreeWidgetItem* /*sibling*/, const QString&
     data->FolderID = folderID;
     data->Path = path;
     data->ImageIndex = DiskImageIndex(folderID);
-    auto* node = new TZarnTreeNode(std::move(data));
+    auto* node = new TZarnTreeNode(std::move(data), FIcons ? FIcons->Images() : nullptr);
     node->setText(0, name);
     FTreeView->addTopLevelItem(node);
     return node;
@@ -287,7 +299,7 @@ QTreeWidgetItem* TZarnTree::AddFolder(QTreeWidgetItem* parent, const QString& na
     data->FolderID = folderID;
     data->Path = path;
     data->ImageIndex = 0;
-    auto* node = new TZarnTreeNode(std::move(data));
+    auto* node = new TZarnTreeNode(std::move(data), FIcons ? FIcons->Images() : nullptr);
     node->setText(0, name);
     parent->addChild(node);
     return node;

@@ -7,6 +7,7 @@
 
 class QTreeWidget;
 class TIcons;
+class TImageList;
 
 // What every catalog tree node knows about its FOLDERS row.
 struct TTreeObject {
@@ -19,13 +20,17 @@ struct TTreeObject {
 // user's locale does (case only breaks ties).
 class TZarnTreeNode : public QTreeWidgetItem {
 public:
-    explicit TZarnTreeNode(std::unique_ptr<TTreeObject> data);
+    TZarnTreeNode(std::unique_ptr<TTreeObject> data, const TImageList* images);
     TTreeObject* Data() const { return FData.get(); }
     void ReleaseData() { FData.reset(); }
     bool operator<(const QTreeWidgetItem& other) const override;
+    // The node's image: a disk with a drive icon shows it always; every other node shows the
+    // closed folder, and the open one while selected.
+    QVariant data(int column, int role) const override;
 
 private:
     std::unique_ptr<TTreeObject> FData;
+    const TImageList* FImages;
 };
 
 // The data object of a node, or null for a node that carries none (or for null).

@@ -87,11 +87,21 @@ bool TMySQL::Run(const QString& text, const QVariant& params, QVariant& result, 
     ITransaction* tra = nullptr;
     try {
         tra = StartTransaction(st, att, {isc_tpb_concurrency, isc_tpb_nowait});
-        QString error;
-        IStatement* stmt = FDM->CachedStatement(tra, text, error);
-        if (!stmt)
-            throw FbError{error};
-        prepared = true;
+        // Statements with parameters are the ones run again and again; texts with literal values
+        // in them (identifier lists) are seldom seen twice and would only crowd the cache.
+        Ref<IStatement> ownStatement;
+        IStatement* stmt = nullptr;
+        if (text.contains(u'?')) {
+            QString error;
+            stmt = FDM->CachedStatement(tra, text, error);
+            if (!stmt)
+                throw FbError{error};
+            prepared = true;
+        } else {
+            ownStatement.reset(att->prepare(&st, tra, 0, text.toUtf8().constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
+            Check(st);
+            stmt = ownStatement.get();
+        }
         Ref<Firebird::IMessageMetadata> inMeta(stmt->getInputMetadata(&st));
         Check(st);
         InputMessage in(st, inMeta.get(), ParamList(params));

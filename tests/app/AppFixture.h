@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/SearchType.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,11 +23,14 @@ protected:
         ASSERT_TRUE(FRuntime.isValid());
         qputenv("ZARN_APPDIR", FAppDir.path().toUtf8());
         qputenv("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8());
+        // A new catalog asks where to search for music: nowhere, here.
+        SetSearchTypeResponder([](TfSearchType&) { return int(QDialog::Rejected); });
     }
     void TearDown() override
     {
         qunsetenv("ZARN_APPDIR");
         qunsetenv("ZARN_RUNTIME_DIR");
+        SetSearchTypeResponder({});
     }
     QString AppPath(const QString& name) const { return FAppDir.filePath(name); }
 

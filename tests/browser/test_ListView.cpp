@@ -1,6 +1,7 @@
 #include "browser/ColumnSelection.h"
 #include "browser/Icons.h"
 #include "browser/ListView.h"
+#include "lang/Language.h"
 #include "platform/IniFile.h"
 
 #include <QApplication>
@@ -282,13 +283,47 @@ TEST(Icons, KeysShareOneCachedIconWhateverTheirCase)
     EXPECT_TRUE(images.Icon(99).isNull());
 }
 
-TEST(Icons, DriveRootsAreLowerCaseWithoutFloppies)
+TEST(Icons, DriveRootsAreLowerCaseInLetterOrder)
 {
     App();
-    QStringList roots{"a:\\", "keep"};
+    QTemporaryDir dir;
+    const QString drives = dir.filePath("drives.ini");
+    QFile f(drives);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[E]\nRoot=\nType=5\n[C]\nRoot=/\n[D]\nRoot=" + dir.path().toUtf8() + "\nType=2\n");
+    f.close();
+    qputenv("ZARN_DRIVES", drives.toUtf8());
+    QStringList roots{"stale"};
     TIcons::ListDriveRoots(roots);
-    EXPECT_FALSE(roots.contains("a:\\"));
-    EXPECT_FALSE(roots.contains("b:\\"));
-    for (const QString& r : roots)
-        EXPECT_EQ(r, r.toLower());
+    EXPECT_EQ(roots, (QStringList{"c:\\", "d:\\", "e:\\"}));
+
+    TImageList images;
+    TIcons icons(&images);
+    icons.LoadDriveIcons();
+    EXPECT_EQ(icons.DriveRoots(), roots);
+    EXPECT_EQ(images.Count(), 2 + 3); // one icon per drive, cached
+    EXPECT_EQ(icons.IconIndex("D:\\"), 3);
+    qunsetenv("ZARN_DRIVES");
+}
+
+TEST_F(ListViewTest, CaptionsAndTheDialogFollowTheLanguage)
+{
+    const QString lng = dir.filePath("english.lng");
+    QFile f(lng);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Strings]\nFILENAME=File name\nDURATION=Length\n"
+            "[fColumnSelection]\nfColumnSelection.Caption=Columns\nlabOrder.Caption=Order:\n");
+    f.close();
+    TLang lang(lng);
+    Lang = &lang;
+    {
+        TZarnListView lv(&list, CatalogListMask, ini);
+        EXPECT_EQ(list.headerItem()->text(0), "File name");
+        EXPECT_EQ(list.headerItem()->text(6), "Length");
+        EXPECT_EQ(list.headerItem()->text(1), QString::fromUtf8("Název")); // not in the file
+        TfColumnSelection dlg(&lv);
+        EXPECT_EQ(dlg.windowTitle(), "Columns");
+        EXPECT_EQ(dlg.ColumnList()->item(0)->text(), "File name");
+    }
+    Lang = nullptr;
 }

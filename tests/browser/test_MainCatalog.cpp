@@ -1,0 +1,459 @@
+// The catalog tab of the main window and its catalog file commands, offscreen, with the file
+// choosers and dialogs answered by the test.
+#include "app/Main.h"
+#include "app/SetupObj.h"
+#include "browser/ColumnSelection.h"
+#include "browser/ListView.h"
+#include "browser/TreeView.h"
+#include "catalog/Catalogs.h"
+#include "catalog/DatMod.h"
+#include "catalog/SQL.h"
+#include "catalog/SearchType.h"
+#include "platform/Chooser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// Answers the next modal dialog of type D as soon as it shows.
+template <typename D>
+void AnswerDialog(std::function<void(D&)> answer)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(*d);
+        }
+    });
+    timer->start(5);
+}
+
+void CancelFirstSearch()
+{
+    AnswerDialog<TfSearchType>([](TfSearchType& d) { d.reject(); });
+}
+
+class MainCatalogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_MainCatalog";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(FAppDir.isValid());
+        qputenv("ZARN_APPDIR", FAppDir.path().toUtf8());
+        qputenv("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8());
+        // Drives C: (the root) and D: (a folder of this test).
+        QDir(FAppDir.path()).mkpath("disk/Music/Rock");
+        QFile drives(FAppDir.filePath("drives.ini"));
+        ASSERT_TRUE(drives.open(QIODevice::WriteOnly));
+        drives.write("[C]\nRoot=/\n[D]\nRoot=" + FAppDir.filePath("disk").toUtf8() + "\nType=2\n");
+        drives.close();
+        qputenv("ZARN_DRIVES", FAppDir.filePath("drives.ini").toUtf8());
+        QDir(FAppDir.path()).mkpath("Catalogs");
+    }
+    void TearDown() override
+    {
+        SetChooserResponder({});
+        if (fMain) {
+            fMain->close();
+            delete fMain;
+        }
+        delete DM;
+        DM = nullptr;
+        qunsetenv("ZARN_DRIVES");
+        qunsetenv("ZARN_APPDIR");
+    }
+    // The window and the data module as the program makes them; the first search is answered
+    // by `answer` when the start-up makes a new catalog.
+    TfMain& Start()
+    {
+        new TfMain;
+        DM = new TDM;
+        QObject::connect(DM, &TDM::OpenFailed, fMain, &TfMain::DatabaseOpenFailed);
+        fMain->OnAddDisks = [this](const QStringList& paths, const QString& mask) {
+            AddedPaths << paths;
+            AddedMask = mask;
+        };
+        fMain->OpenStartupCatalog();
+        return *fMain;
+    }
+    // A catalog with two disks made apart from the window.
+    QString MakeCatalog(const QString& name)
+    {
+        QString path;
+        EXPECT_TRUE(CreateCatalog(path));
+        TDM dm;
+        TDM* saved = DM;
+        DM = &dm;
+        EXPECT_TRUE(dm.OpenCatalog(path));
+        const int d1 = InsertRow("insert into DISKS (NAME, SERIAL, PATH) values ('Zeta CD', '00000000', 'E:\\')", {});
+        const int f1 = InsertRow("insert into FOLDERS (NAME, PATH, IDDISK) values ('Zeta CD', 'E:\\', ?)", d1);
+        const int rock = InsertRow("insert into FOLDERS (NAME, PATH, PARENTID) values ('Rock', 'E:\\Rock', ?)", f1);
+        const int live = InsertRow("insert into FOLDERS (NAME, PATH, PARENTID) values ('Live', 'E:\\Rock\\Live', ?)", rock);
+        InsertRow("insert into FOLDERS (NAME, PATH, PARENTID) values ('Blues', 'E:\\Blues', ?)", f1);
+        for (int i = 0; i < 3; ++i)
+            InsertRow("insert into FILES (IDFOLDER, IDDISK, PATH, DURATION, FILESIZE) values (?, ?, ?, 60, 1048576)",
+                      QVariantList{live, d1, QString("song %1.mp3").arg(i)});
+        InsertRow("insert into FILES (IDFOLDER, IDDISK, PATH, DURATION, FILESIZE) values (?, ?, 'o''neil.mp3', 30, 1024)",
+                  QVariantList{rock, d1});
+        const int d2 = InsertRow("insert into DISKS (NAME, SERIAL, PATH) values ('Alfa', '00000000', 'F:\\')", {});
+        InsertRow("insert into FOLDERS (NAME, PATH, IDDISK) values ('Alfa', 'F:\\', ?)", d2);
+        dm.CloseCatalog();
+        DM = saved;
+        const QString target = FAppDir.filePath(name);
+        EXPECT_TRUE(QFile::rename(path, target));
+        return target;
+    }
+    QStringList TopTexts() const
+    {
+        QStringList t;
+        for (int i = 0; i < fMain->TreeView->topLevelItemCount(); ++i)
+            t << fMain->TreeView->topLevelItem(i)->text(0);
+        return t;
+    }
+    QStringList ListNames() const
+    {
+        QStringList t;
+        for (int i = 0; i < fMain->ListView->topLevelItemCount(); ++i)
+            t << RowItem(fMain->ListView->topLevelItem(i))->FileName;
+        return t;
+    }
+    QString Caption() const { return fMain->PageControl->tabText(fMain->PageControl->indexOf(fMain->TabMain)); }
+    QTreeWidgetItem* Node(const QString& text) const
+    {
+        const auto found = fMain->TreeView->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    QTemporaryDir FAppDir;
+    QTemporaryDir FRuntime;
+    QStringList AddedPaths;
+    QString AddedMask;
+};
+
+} // namespace
+
+TEST_F(MainCatalogTest, FirstStartMakesUntitledAndSearchesAllDrives)
+{
+    AnswerDialog<TfSearchType>([](TfSearchType& d) {
+        EXPECT_TRUE(d.chbAutoSearch->isChecked());
+        d.accept();
+    });
+    TfMain& w = Start();
+    EXPECT_TRUE(QFile::exists(FAppDir.filePath("Catalogs/untitled.gdb")));
+    EXPECT_EQ(Settings->RecentCatalog, FAppDir.filePath("Catalogs/untitled.gdb"));
+    EXPECT_EQ(Caption(), "Katalog - untitled");
+    EXPECT_EQ(AddedPaths, (QStringList{"c:\\", "d:\\"}));
+    EXPECT_EQ(AddedMask, "*.mp3");
+    EXPECT_EQ(w.TreeView->topLevelItemCount(), 0);
+}
+
+TEST_F(MainCatalogTest, NewCatalogTakesTheNextFreeDefaultName)
+{
+    CancelFirstSearch();
+    Start();
+    QFile(FAppDir.filePath("Catalogs/untitled1.gdb")).open(QIODevice::WriteOnly);
+    AnswerDialog<TfSearchType>([](TfSearchType& d) {
+        d.chbManualSearch->setChecked(true);
+        d.accept();
+    });
+    SetChooserResponder([this](const TChooserRequest& r) {
+        EXPECT_EQ(r.Kind, TChooserRequest::Folder);
+        EXPECT_EQ(r.Title, QString::fromUtf8("Vyberte místo pro hledání"));
+        return FAppDir.filePath("disk/Music");
+    });
+    fMain->menuNewCatalog->trigger();
+    EXPECT_TRUE(DM->Connected());
+    EXPECT_EQ(DM->DatabaseName(), FAppDir.filePath("Catalogs/untitled2.gdb"));
+    EXPECT_EQ(Caption(), "Katalog - untitled2");
+    EXPECT_EQ(Settings->RecentCatalog, DM->DatabaseName());
+    // The folder browser's native choice reaches the scanner as a drive path.
+    EXPECT_EQ(AddedPaths, QStringList{"D:\\Music"});
+}
+
+TEST_F(MainCatalogTest, OpenShowsTheSortedTreeAndTheCaptionWithoutTheLastExtension)
+{
+    CancelFirstSearch();
+    Start();
+    const QString music = MakeCatalog("Music.old.gdb");
+    SetChooserResponder([&](const TChooserRequest& r) {
+        EXPECT_EQ(r.Kind, TChooserRequest::OpenFile);
+        EXPECT_EQ(r.Filter, QString::fromUtf8("Katalogy (*.gdb)|*.gdb|Všechny soubory (*.*)|*.*"));
+        return music;
+    });
+    fMain->menuOpenCatalog->trigger();
+    EXPECT_EQ(Caption(), "Katalog - Music.old");
+    EXPECT_EQ(Settings->RecentCatalog, music);
+    EXPECT_EQ(TopTexts(), (QStringList{"Alfa", "Zeta CD"}));
+    QTreeWidgetItem* zeta = Node("Zeta CD");
+    ASSERT_NE(zeta, nullptr);
+    EXPECT_EQ(zeta->child(0)->text(0), "Blues");
+
+    // Selecting the disk lists its folders and counts everything below it.
+    fMain->TreeView->setCurrentItem(zeta);
+    EXPECT_EQ(ListNames(), (QStringList{"Blues", "Rock"}));
+    EXPECT_EQ(fMain->StatusText(0), QString::fromUtf8("Složka obsahuje: 4 souborů, 3 podsložek, 3.00 MB (03:30 m)"));
+    EXPECT_EQ(fMain->StatusText(1), "");
+    fMain->TreeView->setCurrentItem(Node("Rock"));
+    EXPECT_EQ(ListNames(), (QStringList{"Live", "o'neil"}));
+    fMain->TreeView->setCurrentItem(Node("Live"));
+    EXPECT_TRUE(fMain->StatusText(0).contains(QString::fromUtf8("3 souborů, 0 podsložek")));
+
+    // A name that does not exist leads to a new default catalog with the first search.
+    CancelFirstSearch();
+    SetChooserResponder([&](const TChooserRequest&) { return FAppDir.filePath("missing.gdb"); });
+    fMain->menuOpenCatalog->trigger();
+    EXPECT_EQ(DM->DatabaseName(), FAppDir.filePath("Catalogs/untitled1.gdb"));
+    EXPECT_EQ(fMain->TreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(fMain->ListView->topLevelItemCount(), 0);
+    EXPECT_FALSE(QFile::exists(FAppDir.filePath("missing.gdb")));
+}
+
+TEST_F(MainCatalogTest, SaveAsCopiesAndSwitchesButRefusesItselfAndUnwritablePlaces)
+{
+    const QString music = MakeCatalog("Music.gdb");
+    {
+        QFile ini(FAppDir.filePath("Zarn.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
+    }
+    Start();
+    ASSERT_EQ(DM->DatabaseName(), music);
+    fMain->TreeView->setCurrentItem(Node("Rock"));
+    const QStringList before = ListNames();
+
+    struct Case {
+        QString target;
+        bool switches;
+    } cases[] = {
+        {music, false},                                  // the open file itself
+        {"/nonexistent/folder/Copy.gdb", false},         // unwritable
+        {FAppDir.filePath("Copy.gdb"), true},
+    };
+    for (const Case& c : cases) {
+        SetChooserResponder([&](const TChooserRequest& r) {
+            EXPECT_EQ(r.Kind, TChooserRequest::SaveFile);
+            EXPECT_TRUE(r.OverwritePrompt);
+            return c.target;
+        });
+        fMain->menuSaveCatalog->trigger();
+        EXPECT_EQ(DM->DatabaseName(), c.switches ? c.target : music) << c.target.toStdString();
+        EXPECT_EQ(Caption(), c.switches ? "Katalog - Copy" : "Katalog - Music");
+        EXPECT_EQ(Settings->RecentCatalog, c.switches ? c.target : music);
+        // Tree and list stay, and the catalog still answers.
+        EXPECT_EQ(ListNames(), before);
+        QVariant n;
+        ExecSQL("select count(*) from FILES", QVariant(), n);
+        EXPECT_EQ(n.toInt(), 4);
+    }
+    EXPECT_TRUE(QFile::exists(music));
+    EXPECT_GT(QFileInfo(music).size(), 0);
+}
+
+TEST_F(MainCatalogTest, NavigationWithTheTreeHidden)
+{
+    const QString music = MakeCatalog("Music.gdb");
+    {
+        QFile ini(FAppDir.filePath("Zarn.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\nShowTreeView=0\n");
+    }
+    TfMain& w = Start();
+    w.show();
+    EXPECT_FALSE(w.PanelTreeView->isVisible());
+
+    // Folder up with no selection lists the disks.
+    w.btnFolderUp->trigger();
+    EXPECT_EQ(ListNames(), (QStringList{"Alfa", "Zeta CD"}));
+    // Double-clicking a folder row goes into it.
+    const auto open = [&](const QString& name) {
+        for (int i = 0; i < w.ListView->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = w.ListView->topLevelItem(i);
+            if (RowItem(row)->FileName == name) {
+                w.ListView->setCurrentItem(row);
+                emit w.ListView->itemDoubleClicked(row, 0);
+                return;
+            }
+        }
+        ADD_FAILURE() << name.toStdString();
+    };
+    open("Zeta CD");
+    EXPECT_EQ(ListNames(), (QStringList{"Blues", "Rock"}));
+    open("Rock");
+    EXPECT_EQ(ListNames(), (QStringList{"Live", "o'neil"}));
+    // Up goes to the parent, then to the disk, then to the list of disks.
+    w.btnFolderUp->trigger();
+    EXPECT_EQ(ListNames(), (QStringList{"Blues", "Rock"}));
+    w.btnFolderUp->trigger();
+    EXPECT_EQ(ListNames(), (QStringList{"Alfa", "Zeta CD"}));
+
+    // Showing the tree again (F3) refills the list for the selected node.
+    w.TreeView->setCurrentItem(Node("Live"));
+    w.FillFileList(nullptr);
+    w.menuShowTreeView->trigger();
+    EXPECT_TRUE(w.PanelTreeView->isVisible());
+    EXPECT_EQ(ListNames(), (QStringList{"song 0", "song 1", "song 2"}));
+    // With the tree shown, up on a disk does nothing.
+    w.TreeView->setCurrentItem(Node("Alfa"));
+    w.btnFolderUp->trigger();
+    EXPECT_EQ(w.TreeView->currentItem(), Node("Alfa"));
+}
+
+TEST_F(MainCatalogTest, StatisticsSettingsAndSelectionKeys)
+{
+    const QString music = MakeCatalog("Music.gdb");
+    {
+        QFile ini(FAppDir.filePath("Zarn.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
+    }
+    TfMain& w = Start();
+    w.TreeView->setCurrentItem(Node("Rock"));
+    ASSERT_EQ(ListNames(), (QStringList{"Live", "o'neil"}));
+    w.ListView->topLevelItem(0)->setSelected(true);
+    w.ListView->topLevelItem(1)->setSelected(true);
+
+    QKeyEvent left(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(w.ListView, &left);
+    EXPECT_EQ(w.StatusText(1), "");
+    QKeyEvent down(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(w.ListView, &down);
+    EXPECT_EQ(w.StatusText(1), QString::fromUtf8("Je vybráno: 1 souborů, 1 složek, 3.00 MB (03:30 m)"));
+
+    Settings->StatList = false;
+    QApplication::sendEvent(w.ListView, &down);
+    EXPECT_EQ(w.StatusText(1), "");
+    Settings->StatTree = false;
+    w.TreeView->setCurrentItem(Node("Live"));
+    EXPECT_EQ(w.StatusText(0), "");
+
+    // Collapse all selects the disk of the selected node and refills.
+    w.menuExpandAll->trigger();
+    EXPECT_TRUE(Node("Rock")->isExpanded());
+    w.menuCollapseAll->trigger();
+    EXPECT_FALSE(Node("Rock")->isExpanded());
+    EXPECT_EQ(w.TreeView->currentItem(), Node("Zeta CD"));
+    EXPECT_EQ(ListNames(), (QStringList{"Blues", "Rock"}));
+}
+
+TEST_F(MainCatalogTest, ColumnsChosenInTheDialogSurviveARestart)
+{
+    CancelFirstSearch();
+    Start();
+    AnswerDialog<TfColumnSelection>([](TfColumnSelection& d) {
+        d.ColumnList()->item(0)->setCheckState(Qt::Unchecked); // FILENAME
+        d.accept();
+    });
+    fMain->menuColumns->trigger();
+    EXPECT_EQ(fMain->ListView->headerItem()->text(0), QString::fromUtf8("Název"));
+    fMain->close();
+    delete fMain;
+    delete DM;
+    DM = nullptr;
+    Start();
+    EXPECT_EQ(fMain->ListView->headerItem()->text(0), QString::fromUtf8("Název"));
+}
+
+TEST_F(MainCatalogTest, CatalogDeletedWhileOpenKeepsTheWindowUsable)
+{
+    const QString music = MakeCatalog("Music.gdb");
+    {
+        QFile ini(FAppDir.filePath("Zarn.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
+    }
+    TfMain& w = Start();
+    ASSERT_TRUE(QFile::remove(music));
+    w.TreeView->setCurrentItem(Node("Rock"));
+    w.TreeView->setCurrentItem(Node("Live"));
+    SetChooserResponder([&](const TChooserRequest&) { return FAppDir.filePath("Saved.gdb"); });
+    w.menuSaveCatalog->trigger(); // the source is gone: nothing happens
+    EXPECT_EQ(Settings->RecentCatalog, music);
+    EXPECT_FALSE(w.Closed());
+}
+
+TEST_F(MainCatalogTest, SearchTypeDialogStartsOnTheAutomaticSearch)
+{
+    TfSearchType d;
+    EXPECT_EQ(d.objectName(), "fSearchType");
+    EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Vyhledání MP3 souborů"));
+    EXPECT_TRUE(d.chbAutoSearch->isChecked());
+    EXPECT_FALSE(d.chbManualSearch->isChecked());
+    EXPECT_EQ(d.chbManualSearch->text(), QString::fromUtf8("Určit místo pro prohledávání ručně"));
+    // The responder answers in place of the user; "Storno" means no search.
+    SetSearchTypeResponder([](TfSearchType& dlg) {
+        dlg.chbManualSearch->setChecked(true);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(ExecSearchType(d), int(QDialog::Rejected));
+    SetSearchTypeResponder({});
+}
+
+TEST_F(MainCatalogTest, EnglishCoversTheCatalogDialogsAndColumns)
+{
+    QDir(FAppDir.path()).mkpath("Lang");
+    ASSERT_TRUE(QFile::copy(ZARN_SOURCE_DIR "/resources/Lang/english.lng", FAppDir.filePath("Lang/english.lng")));
+    {
+        QFile ini(FAppDir.filePath("Zarn.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setup]\nLangFileName=english\n");
+    }
+    AnswerDialog<TfSearchType>([](TfSearchType& d) {
+        EXPECT_EQ(d.windowTitle(), "Searching for MP3 files");
+        EXPECT_EQ(d.chbAutoSearch->text(), "Search the available drives automatically");
+        d.reject();
+    });
+    TfMain& w = Start();
+    EXPECT_EQ(w.ListView->headerItem()->text(0), "File name");
+    AnswerDialog<TfColumnSelection>([](TfColumnSelection& d) {
+        EXPECT_EQ(d.windowTitle(), "Columns");
+        EXPECT_EQ(d.findChild<QLabel*>("labOrder")->text(), "Set the order of the columns:");
+        EXPECT_EQ(d.ColumnList()->item(0)->text(), "File name");
+        d.reject();
+    });
+    w.menuColumns->trigger();
+}
+
+TEST_F(MainCatalogTest, TheSelectedFolderComesBackAtTheNextStart)
+{
+    const QString music = MakeCatalog("Music.gdb");
+    {
+        QFile ini(FAppDir.filePath("Zarn.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
+    }
+    Start();
+    EXPECT_EQ(fMain->TreeView->currentItem(), Node("Alfa")); // no folder remembered: the first node
+    fMain->TreeView->setCurrentItem(Node("Live"));
+    const int live = NodeData(Node("Live"))->FolderID;
+    fMain->close();
+    delete fMain;
+    delete DM;
+    DM = nullptr;
+    Start();
+    EXPECT_EQ(Settings->RecentFolderID, live);
+    EXPECT_EQ(fMain->TreeView->currentItem(), Node("Live"));
+    EXPECT_EQ(ListNames(), (QStringList{"song 0", "song 1", "song 2"}));
+}
