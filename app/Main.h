@@ -201,8 +201,10 @@ public:
     void BrowseAndAddDisk();
     // Adds disks from these catalog paths with the file mask: the disk scanner's entry.
     void AddDisks(const QStringList& paths, const QString& mask);
-    // Listens to AddDisks until the scanner takes it over (tests).
+    // When set, AddDisks hands the paths here instead of to the disk scanner (tests).
     std::function<void(const QStringList& paths, const QString& mask)> OnAddDisks;
+    // "Aktualizovat obsah disku": updates the disk of the selected tree node.
+    void btnUpdateDiskClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

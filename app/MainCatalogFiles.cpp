@@ -12,6 +12,7 @@
 #include "lang/Language.h"
 #include "platform/Chooser.h"
 #include "platform/Drives.h"
+#include "scan/DiscScanner.h"
 
 #include <QAction>
 #include <QEvent>
@@ -94,6 +95,7 @@ void TfMain::CreateCatalogFileCommands()
     wire(menuAddDisk, &TfMain::menuAddDiskClick);
     wire(menuAddNewDisk, &TfMain::menuAddDiskClick);
     wire(btnAddDisk, &TfMain::menuAddDiskClick);
+    wire(btnUpdateDisk, &TfMain::btnUpdateDiskClick);
 }
 
 QString TfMain::OpenOrCreateCatalog(QString path)
@@ -224,7 +226,31 @@ void TfMain::menuAddDiskClick()
 
 void TfMain::AddDisks(const QStringList& paths, const QString& mask)
 {
-    // The disk scanner takes over here; until it exists a test or tool may listen.
-    if (OnAddDisks)
+    if (OnAddDisks) {
         OnAddDisks(paths, mask);
+        return;
+    }
+    {
+        // New nodes arrive one by one; the list is refilled once at the end.
+        TTreeChangeGuard guard(this);
+        ::AddDisks(*ZarnTree, paths, mask, this);
+        ZarnTree->SortAll();
+    }
+    TreeViewChange();
+}
+
+void TfMain::btnUpdateDiskClick()
+{
+    struct Updates {
+        QTreeWidget* t;
+        explicit Updates(QTreeWidget* tree) : t(tree) { t->setUpdatesEnabled(false); }
+        ~Updates() { t->setUpdatesEnabled(true); }
+    } suspended(TreeView);
+    {
+        // The selected folder may go with the files it held; the list follows once at the end.
+        TTreeChangeGuard guard(this);
+        ::UpdateDisk(*ZarnTree, TreeView->currentItem(), Mp3Mask, this);
+        ZarnTree->SortAll();
+    }
+    TreeViewChange();
 }

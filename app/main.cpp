@@ -1,3 +1,4 @@
+#include "app/Batch.h"
 #include "app/Startup.h"
 
 #include <cstdio>
@@ -5,6 +6,8 @@
 
 int main(int argc, char* argv[])
 {
+    if (IsBatchCommandLine(argc, argv))
+        return RunBatch(argc, argv);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "zarn: no display found; run it under a virtual one: xvfb-run -a %s\n", argv[0]);
         return 1;

@@ -256,6 +256,9 @@ QTreeWidgetItem* TZarnTree::AddDisk(QTreeWidgetItem* /*sibling*/, const QString&
     SplitString(QStringLiteral("\\"), path, pieces);
     if (pieces.size() >= 2 && !pieces.last().isEmpty())
         name += QStringLiteral(" - ") + pieces.last();
+    // NAME holds 100 characters; the name is only a caption, so a longer one is cut.
+    if (name.size() > 100)
+        name.truncate(name.at(99).isHighSurrogate() ? 99 : 100);
 
     diskID = InsertRow(QStringLiteral("insert into DISKS (NAME, SERIAL, PATH) values (:NAME, :SERIAL, :PATH)"),
                        QVariantList{name, serial, path});

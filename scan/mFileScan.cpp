@@ -132,6 +132,11 @@ void TSearchThread::run()
     FResult.clear();
     TFolderWalk walk(FSubDirs, [this](const QString& hit) {
         FResult.append(hit);
+        if (!FOnFileFound) {
+            // Nobody listens to single hits: no hand-over, only the stop mark is read.
+            std::lock_guard lock(FChannel->Mutex);
+            return !FChannel->Cancelled && !FChannel->Failed;
+        }
         return HandOver([this, hit] {
             FCurrentFile = hit;
             // A copy: the handler may destroy the component and with it this worker.

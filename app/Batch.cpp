@@ -1,0 +1,309 @@
+#include "app/Batch.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <cstdio>
+#include <exception>
+
+#include "browser/TreeView.h"
+#include "catalog/Catalogs.h"
+#include "catalog/DatMod.h"
+#include "catalog/SQL.h"
+#include "lang/Msgdlg.h"
+#include "platform/AppDir.h"
+#include "platform/Drives.h"
+#include "scan/DiscScanRun.h"
+#include "scan/DiskCaps.h"
+
+namespace {
+
+enum ExitCode { ExitOk = 0, ExitUsage = 1, ExitCatalog = 2, ExitIncomplete = 3 };
+
+const char Usage[] =
+    "usage: zarn --catalog FILE [--create] [--skip-existing] [--delete-missing]\n"
+    "            (--add PATH | --update PATH)...\n"
+    "  --add PATH        add the folder as a disk (a disk already there is updated)\n"
+    "  --update PATH     bring the disk stored with this path up to date\n"
+    "  --create          create FILE when it does not exist\n"
+    "  --skip-existing   leave a disk that is already in the catalog alone instead of updating it\n"
+    "  --delete-missing  let an update that finds no file remove the disk's files\n"
+    "PATH: a catalog path (D:\\Music) or a folder of this machine (/media/usb/Music)\n";
+
+void Out(const QString& line)
+{
+    std::fputs(qPrintable(line + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+void Err(const QString& line)
+{
+    std::fputs(qPrintable(QStringLiteral("zarn: ") + line + u'\n'), stderr);
+}
+
+// Answers the questions by the options and runs each run in a local event loop.
+class TBatchHost : public TScanHost, public TScanFrontEnd {
+public:
+    bool UpdateExisting = true;
+    bool DeleteMissing = false;
+    bool Declined = false;
+    QList<TDiskSummary> Summaries;
+    QStringList Unstored;
+
+    int AskDiskExists(const QString&) override
+    {
+        Declined = !UpdateExisting;
+        return UpdateExisting ? mrYes : mrNo;
+    }
+    void Execute(TDiscScanRun& run) override
+    {
+        QEventLoop loop;
+        FLoop = &loop;
+        run.Front = this;
+        run.Start();
+        if (run.Phase() != TDiscScanRun::TPhase::Done && run.Phase() != TDiscScanRun::TPhase::Idle)
+            loop.exec();
+        run.Front = nullptr;
+        FLoop = nullptr;
+        Summaries += run.Summaries();
+        Unstored += run.Unstored();
+    }
+    void ScanFinished() override
+    {
+        if (FLoop)
+            FLoop->quit();
+    }
+    bool ConfirmEmptyUpdate(const QString&) override { return DeleteMissing; }
+    bool ShowsWalk() const override { return false; }
+
+private:
+    QEventLoop* FLoop = nullptr;
+};
+
+// A catalog path as the folder browser would give it: a drive root with its backslash, any
+// other folder without one. Empty when the path lies on no drive.
+QString CatalogPath(const QString& arg)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/].*)?$"));
+    if (drive.match(arg).hasMatch()) {
+        QString p = arg;
+        p.replace(u'/', u'\\');
+        if (p.size() == 2)
+            p += u'\\';
+        while (p.size() > 3 && p.endsWith(u'\\'))
+            p.chop(1);
+        return p;
+    }
+    return Drives::ToCatalog(QFileInfo(arg).absoluteFilePath());
+}
+
+QString AsciiUpper(QString s)
+{
+    for (QChar& c : s)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return s;
+}
+
+// The disk to update for a path: the one with the current volume serial, else the only one.
+int DiskForPath(const QString& path, QString& problem)
+{
+    QString label, serial;
+    GetVolumeInfo(path, label, serial);
+    QVariant id;
+    ExecSQL(QStringLiteral("select id from disks where upper(path)=:path and upper(serial)=:serial"),
+            QVariantList{AsciiUpper(path), AsciiUpper(serial)}, id);
+    if (!IsSQLError(id) && !id.isNull())
+        return id.toInt();
+    QVariant count;
+    ExecSQL(QStringLiteral("select count(*) from disks where upper(path)=:path"), AsciiUpper(path), count);
+    if (IsSQLError(count)) {
+        problem = QStringLiteral("the catalog cannot be read");
+        return 0;
+    }
+    if (count.toInt() == 0) {
+        problem = QStringLiteral("no disk with this path in the catalog");
+        return 0;
+    }
+    if (count.toInt() > 1) {
+        problem = QStringLiteral("several disks have this path and none the current volume serial");
+        return 0;
+    }
+    ExecSQL(QStringLiteral("select id from disks where upper(path)=:path"), AsciiUpper(path), id);
+    return IsSQLError(id) || id.isNull() ? 0 : id.toInt();
+}
+
+bool CreateCatalogAt(const QString& file)
+{
+    QDir().mkpath(AppDir() + QStringLiteral("Catalogs"));
+    QString made;
+    if (!CreateCatalog(made))
+        return false;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (QFile::rename(made, file))
+        return true;
+    QFile::remove(made);
+    return false;
+}
+
+struct TJob {
+    bool Update;
+    QString Arg;
+};
+
+int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<TJob>& jobs)
+{
+    if (!QFileInfo::exists(catalog) && !catalog.contains(u':')) {
+        if (!create) {
+            Err(QStringLiteral("%1: no such catalog (use --create to make one)").arg(catalog));
+            return ExitCatalog;
+        }
+        if (!CreateCatalogAt(catalog)) {
+            Err(QStringLiteral("%1: the catalog could not be created").arg(catalog));
+            return ExitCatalog;
+        }
+    }
+    TDM dm;
+    DM = &dm;
+    struct Reset {
+        ~Reset() { DM = nullptr; }
+    } reset;
+    if (!dm.OpenCatalog(catalog)) {
+        Err(QStringLiteral("%1: cannot open the catalog: %2").arg(catalog, dm.LastError()));
+        return ExitCatalog;
+    }
+    QTreeWidget view;
+    TZarnTree tree(&view, nullptr);
+    tree.SetVolumeInfo(&GetVolumeInfo);
+    tree.LoadTree();
+
+    int code = ExitOk;
+    for (const TJob& job : jobs) {
+        const QString path = CatalogPath(job.Arg);
+        const QString native = path.isEmpty() ? QString() : Drives::ToNative(path);
+        if (path.isEmpty()) {
+            Err(QStringLiteral("%1: not on any drive").arg(job.Arg));
+            code = ExitIncomplete;
+            continue;
+        }
+        const qsizetype before = host.Summaries.size();
+        host.Declined = false;
+        if (job.Update) {
+            QString problem;
+            const int disk = DiskForPath(path, problem);
+            QVariant folder;
+            if (disk > 0)
+                ExecSQL(QStringLiteral("select id from folders where iddisk=:iddisk"), disk, folder);
+            QTreeWidgetItem* node = folder.isValid() && !folder.isNull() && !IsSQLError(folder)
+                                        ? tree.FindSiblingByID(nullptr, folder.toInt())
+                                        : nullptr;
+            if (!node) {
+                Err(QStringLiteral("%1: %2").arg(path, problem.isEmpty() ? QStringLiteral("the disk's folder is missing") : problem));
+                code = ExitIncomplete;
+                continue;
+            }
+            UpdateDisk(tree, host, node, QStringLiteral("*.mp3"));
+        } else {
+            if (native.isEmpty() || !QFileInfo(native).isDir()) {
+                Err(QStringLiteral("%1: no such folder").arg(path));
+                code = ExitIncomplete;
+                continue;
+            }
+            AddDisks(tree, host, QStringList{path}, QStringLiteral("*.mp3"));
+        }
+        if (host.Declined) {
+            Out(QStringLiteral("%1: already in the catalog, left alone").arg(path));
+            continue;
+        }
+        if (host.Summaries.size() == before) {
+            Err(QStringLiteral("%1: nothing was done").arg(path));
+            code = ExitIncomplete;
+            continue;
+        }
+        for (qsizetype i = before; i < host.Summaries.size(); ++i) {
+            const TDiskSummary& s = host.Summaries[i];
+            QString note = s.Note;
+            if (note.isEmpty() && s.DiskID == 0)
+                note = QStringLiteral("no MP3 file found, no disk made");
+            // An update walks the stored path with a backslash appended; show it as stored.
+            QString shown = s.Path;
+            if (shown.size() > 3 && shown.endsWith(u'\\'))
+                shown.chop(1);
+            Out(QStringLiteral("%1: added %2, removed %3, unchanged %4, skipped %5, %6 s%7")
+                    .arg(shown)
+                    .arg(s.Added)
+                    .arg(s.Removed)
+                    .arg(s.Kept)
+                    .arg(s.Skipped)
+                    .arg(s.Seconds, 0, 'f', 2)
+                    .arg(note.isEmpty() ? QString() : QStringLiteral(" (") + note + u')'));
+            if (s.Failed)
+                code = ExitIncomplete;
+        }
+    }
+    for (const QString& u : std::as_const(host.Unstored))
+        Err(QStringLiteral("not stored: %1").arg(u));
+    if (!host.Unstored.isEmpty())
+        code = ExitIncomplete;
+    return code;
+}
+
+} // namespace
+
+bool IsBatchCommandLine(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--catalog" || a == "--add" || a == "--update")
+            return true;
+    }
+    return false;
+}
+
+int RunBatch(int argc, char* argv[])
+{
+    // No window is ever shown, so no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Zarn"));
+
+    QString catalog;
+    bool create = false;
+    TBatchHost host;
+    QList<TJob> jobs;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--catalog" && hasValue) {
+            catalog = args[++i];
+        } else if (a == u"--add" && hasValue) {
+            jobs.append({false, args[++i]});
+        } else if (a == u"--update" && hasValue) {
+            jobs.append({true, args[++i]});
+        } else if (a == u"--create") {
+            create = true;
+        } else if (a == u"--skip-existing") {
+            host.UpdateExisting = false;
+        } else if (a == u"--delete-missing") {
+            host.DeleteMissing = true;
+        } else {
+            std::fputs(Usage, stderr);
+            return ExitUsage;
+        }
+    }
+    if (catalog.isEmpty() || jobs.isEmpty()) {
+        std::fputs(Usage, stderr);
+        return ExitUsage;
+    }
+    try {
+        return RunJobs(catalog, create, host, jobs);
+    } catch (const std::exception& e) {
+        Err(QString::fromLocal8Bit(e.what()));
+        return ExitCatalog;
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The batch mode: the same add and update runs as the scanning dialog, for scripts and servers,
+// without a window:
+//
+//   zarn --catalog FILE [--create] [--skip-existing] [--delete-missing]
+//        (--add PATH | --update PATH)...
+//
+// PATH is a catalog path (D:\Music) or a folder of this machine (/media/usb/Music), which is
+// turned into a catalog path through the drive letters. Each --add is one single-path add: a
+// disk already in the catalog with the same path and volume serial is updated instead (or left
+// alone with --skip-existing). --update brings the disk with that path (and, when several have
+// it, the current volume serial) up to date; an update that finds no file at all deletes
+// nothing unless --delete-missing is given. One summary line per disk goes to standard output.
+//
+// Exit codes: 0 done; 1 bad command line; 2 the catalog cannot be opened or created; 3 a path
+// was not found, a disk could not be written or brought up to date, or something could not be
+// stored.
+
+// True when the command line asks for the batch mode (it names --catalog, --add or --update).
+bool IsBatchCommandLine(int argc, char* argv[]);
+int RunBatch(int argc, char* argv[]);

@@ -1,0 +1,179 @@
+#pragma once
+
+// Shared pieces of the add/update tests: a real catalog, a drive D: made of a temporary folder
+// (ZARN_DRIVES), a hidden catalog tree, and a front end that answers the questions itself.
+
+#include "browser/TreeView.h"
+#include "catalog/Catalogs.h"
+#include "catalog/DatMod.h"
+#include "catalog/SQL.h"
+#include "lang/Msgdlg.h"
+#include "scan/DiscScanRun.h"
+#include "scan/DiskCaps.h"
+#include "scan/mFileScan.h"
+
+#include "ScanTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(" | ").toStdString() << ']'; }
+
+// Runs each run headless, the way the batch mode does, and records what it was asked.
+class TTestHost : public TScanHost, public TScanFrontEnd {
+public:
+    int ExistsAnswer = mrYes;
+    bool EmptyAnswer = false;
+    int ExistsAsked = 0;
+    int EmptyAsked = 0;
+    int Runs = 0;
+    QList<TDiskSummary> Summaries;
+    QStringList Unstored;
+    // Called for every hit while walking, and after every written file.
+    std::function<void(TDiscScanRun&, const QString& folder)> OnWalkHit;
+    std::function<void(TDiscScanRun&)> OnProcess;
+
+    int AskDiskExists(const QString&) override
+    {
+        ++ExistsAsked;
+        return ExistsAnswer;
+    }
+    void Execute(TDiscScanRun& run) override
+    {
+        ++Runs;
+        FRun = &run;
+        FDone = false;
+        run.Front = this;
+        run.Start();
+        // A stopped walk never reports; the loop then ends once nothing is pending.
+        SpinUntil([&] { return FDone || (run.FileScan->Stopped() && run.Phase() == TDiscScanRun::TPhase::Walking); });
+        Drain();
+        run.Front = nullptr;
+        Summaries += run.Summaries();
+        Unstored += run.Unstored();
+        FRun = nullptr;
+    }
+    void ScanFolder(const QString& folder) override
+    {
+        if (OnWalkHit && FRun && FRun->Phase() == TDiscScanRun::TPhase::Walking)
+            OnWalkHit(*FRun, folder);
+    }
+    void ProcessMessages() override
+    {
+        if (OnProcess && FRun)
+            OnProcess(*FRun);
+    }
+    void ScanFinished() override { FDone = true; }
+    bool ConfirmEmptyUpdate(const QString&) override
+    {
+        ++EmptyAsked;
+        return EmptyAnswer;
+    }
+
+private:
+    TDiscScanRun* FRun = nullptr;
+    bool FDone = false;
+};
+
+class ScanCatalogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        qputenv("ZARN_APPDIR", FDir.path().toUtf8());
+        QDir(FDir.path()).mkpath("Catalogs");
+        ASSERT_TRUE(CreateCatalog(FPath));
+        FDM = std::make_unique<TDM>();
+        DM = FDM.get();
+        ASSERT_TRUE(DM->OpenCatalog(FPath)) << DM->LastError().toStdString();
+        FMedium = FDir.filePath("medium");
+        QDir().mkpath(FMedium);
+        FIni = FDir.filePath("drives.ini");
+        qputenv("ZARN_DRIVES", QFile::encodeName(FIni));
+        SetDrive(FMedium, "1A2B3C4D", "MP3_07");
+        FView = std::make_unique<QTreeWidget>();
+        FTree = std::make_unique<TZarnTree>(FView.get(), nullptr);
+        FTree->SetVolumeInfo(&GetVolumeInfo);
+    }
+    void TearDown() override
+    {
+        FTree.reset();
+        FView.reset();
+        FDM.reset();
+        DM = nullptr;
+        qunsetenv("ZARN_DRIVES");
+    }
+
+    // Drive D: is the folder root (empty: no medium) with this serial and label.
+    void SetDrive(const QString& root, const QString& serial, const QString& label = {})
+    {
+        QFile f(FIni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[C]\nRoot=/\n[D]\nRoot=%1\nType=2\nSerial=%2\nLabel=%3\n")
+                    .arg(root, serial, label)
+                    .toUtf8());
+    }
+    // Copies a fixture from tests/data to a path below the medium ("Rock/a.mp3").
+    void Put(const QString& rel, const QString& fixture = "cbr128.mp3")
+    {
+        const QString path = FMedium + "/" + rel;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZARN_TEST_DATA "/") + fixture, path)) << rel.toStdString();
+    }
+    void PutBytes(const QString& rel, const QByteArray& bytes)
+    {
+        const QString path = FMedium + "/" + rel;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    void Remove(const QString& rel) { ASSERT_TRUE(QFile::remove(FMedium + "/" + rel)); }
+
+    QVariant Value(const QString& sql, const QVariant& params = {})
+    {
+        QVariant r;
+        ExecSQL(sql, params, r);
+        return r;
+    }
+    int Count(const QString& table, const QString& where = {})
+    {
+        return Value("select count(*) from " + table + (where.isEmpty() ? QString() : " where " + where)).toInt();
+    }
+    // "folder path|file name" of every file row, sorted.
+    QStringList Files()
+    {
+        QStringList out;
+        TMyQuery q(DM);
+        q.Open("select fo.path, fi.path from files fi left join folders fo on fo.id = fi.idfolder");
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.Field(0).toString() + "|" + q.Field(1).toString();
+        out.sort();
+        return out;
+    }
+    QStringList FolderPaths()
+    {
+        QStringList out;
+        TMyQuery q(DM);
+        q.Open("select path from folders");
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.Field(0).toString();
+        out.sort();
+        return out;
+    }
+    void Add(const QStringList& paths) { AddDisks(*FTree, FHost, paths, "*.mp3"); }
+    void Update(int topIndex = 0) { UpdateDisk(*FTree, FHost, FView->topLevelItem(topIndex), "*.mp3"); }
+
+    QTemporaryDir FDir;
+    QString FPath, FMedium, FIni;
+    std::unique_ptr<TDM> FDM;
+    std::unique_ptr<QTreeWidget> FView;
+    std::unique_ptr<TZarnTree> FTree;
+    TTestHost FHost;
+};

@@ -1,0 +1,110 @@
+// The batch mode, run as the program itself in a child process.
+#include "ScanUiSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+class BatchTest : public ScanCatalogTest {
+protected:
+    struct Result {
+        int Code = -1;
+        QStringList Lines; // standard output
+        QString Errors;
+    };
+    Result Zarn(const QStringList& args)
+    {
+        // The child opens the catalog file itself; this process lets go of it meanwhile.
+        DM->CloseCatalog();
+        QProcess p;
+        p.setProgram(QStringLiteral(ZARN_EXE));
+        p.setArguments(args);
+        p.start();
+        Result r;
+        if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit)
+            r.Code = p.exitCode();
+        r.Lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        r.Errors = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(DM->OpenCatalog(FPath));
+        return r;
+    }
+};
+
+TEST_F(BatchTest, AddUpdateAndMissingMediumFromTheShell)
+{
+    Put("Music/a.mp3", "tag_v23.mp3");
+    Put("Music/Rock/b.mp3");
+    Result r = Zarn({"--catalog", FPath, "--add", "D:\\Music"});
+    EXPECT_EQ(r.Code, 0) << r.Errors.toStdString();
+    ASSERT_EQ(r.Lines.size(), 1);
+    EXPECT_TRUE(r.Lines[0].startsWith("D:\\Music: added 2, removed 0, unchanged 0, skipped 0, ")) << r.Lines[0].toStdString();
+    EXPECT_EQ(Files(), (QStringList{"D:\\Music\\Rock|b.mp3", "D:\\Music|a.mp3"}));
+    EXPECT_EQ(Value("select name from disks"), "MP3_07 - Music");
+
+    // The same disk again is updated, not added twice.
+    r = Zarn({"--catalog", FPath, "--add", "D:\\Music"});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(Count("disks"), 1);
+    ASSERT_EQ(r.Lines.size(), 1);
+    EXPECT_TRUE(r.Lines[0].contains("added 0, removed 0, unchanged 2, skipped 0")) << r.Lines[0].toStdString();
+
+    // --skip-existing leaves it alone.
+    r = Zarn({"--catalog", FPath, "--skip-existing", "--add", "D:\\Music"});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(r.Lines, QStringList{"D:\\Music: already in the catalog, left alone"});
+
+    Remove("Music/Rock/b.mp3");
+    Put("Music/c.mp3");
+    r = Zarn({"--catalog", FPath, "--update", "D:\\Music"});
+    EXPECT_EQ(r.Code, 0) << r.Errors.toStdString();
+    ASSERT_EQ(r.Lines.size(), 1);
+    EXPECT_TRUE(r.Lines[0].contains("added 1, removed 1, unchanged 1, skipped 0")) << r.Lines[0].toStdString();
+    EXPECT_EQ(Files(), (QStringList{"D:\\Music|a.mp3", "D:\\Music|c.mp3"}));
+
+    // No medium: nothing deleted, and the script learns of it.
+    SetDrive("", "1A2B3C4D");
+    r = Zarn({"--catalog", FPath, "--update", "D:\\Music"});
+    EXPECT_EQ(r.Code, 3);
+    EXPECT_EQ(Files(), (QStringList{"D:\\Music|a.mp3", "D:\\Music|c.mp3"}));
+    r = Zarn({"--catalog", FPath, "--delete-missing", "--update", "D:\\Music"});
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(Count("files"), 0);
+}
+
+TEST_F(BatchTest, FailuresGiveNonZeroExitCodes)
+{
+    Put("Music/a.mp3");
+    struct Case {
+        const char* Name;
+        QStringList Args;
+        int Code;
+    };
+    const Case cases[] = {
+        {"no job", {"--catalog", FPath}, 1},
+        {"unknown option", {"--catalog", FPath, "--add", "D:\\Music", "--frobnicate"}, 1},
+        {"missing catalog", {"--catalog", FDir.filePath("none.gdb"), "--add", "D:\\Music"}, 2},
+        {"not a catalog", {"--catalog", FIni, "--add", "D:\\Music"}, 2},
+        {"no such folder", {"--catalog", FPath, "--add", "D:\\Nothing"}, 3},
+        {"no such disk", {"--catalog", FPath, "--update", "D:\\Music"}, 3},
+        {"disk path too long", {"--catalog", FPath, "--add", "D:\\" + QString(101, 'x')}, 3},
+    };
+    QDir(FMedium).mkpath(QString(101, 'x'));
+    Put(QString(101, 'x') + "/a.mp3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Zarn(c.Args).Code, c.Code);
+    }
+    EXPECT_EQ(Count("disks"), 0);
+
+    // --create makes the catalog at the given name; a native folder becomes a path on the drive
+    // whose root holds it.
+    const QString made = FDir.filePath("new/made.gdb");
+    const Result r = Zarn({"--catalog", made, "--create", "--add", FMedium + "/Music"});
+    EXPECT_EQ(r.Code, 0) << r.Errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(made));
+    ASSERT_EQ(r.Lines.size(), 1);
+    EXPECT_TRUE(r.Lines[0].startsWith("D:\\Music: added 1,")) << r.Lines[0].toStdString();
+}
+
+} // namespace
