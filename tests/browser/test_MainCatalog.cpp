@@ -11,6 +11,8 @@
 #include "catalog/SearchType.h"
 #include "platform/Chooser.h"
 
+#include "tests/support/MainWindowFixture.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -49,42 +51,8 @@ void CancelFirstSearch()
     AnswerDialog<TfSearchType>([](TfSearchType& d) { d.reject(); });
 }
 
-class MainCatalogTest : public ::testing::Test {
+class MainCatalogTest : public MainWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test_MainCatalog";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(FAppDir.isValid());
-        qputenv("ZARN_APPDIR", FAppDir.path().toUtf8());
-        qputenv("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8());
-        // Drives C: (the root) and D: (a folder of this test).
-        QDir(FAppDir.path()).mkpath("disk/Music/Rock");
-        QFile drives(FAppDir.filePath("drives.ini"));
-        ASSERT_TRUE(drives.open(QIODevice::WriteOnly));
-        drives.write("[C]\nRoot=/\n[D]\nRoot=" + FAppDir.filePath("disk").toUtf8() + "\nType=2\n");
-        drives.close();
-        qputenv("ZARN_DRIVES", FAppDir.filePath("drives.ini").toUtf8());
-        QDir(FAppDir.path()).mkpath("Catalogs");
-    }
-    void TearDown() override
-    {
-        SetChooserResponder({});
-        if (fMain) {
-            fMain->close();
-            delete fMain;
-        }
-        delete DM;
-        DM = nullptr;
-        qunsetenv("ZARN_DRIVES");
-        qunsetenv("ZARN_APPDIR");
-    }
     // The window and the data module as the program makes them; the first search is answered
     // by `answer` when the start-up makes a new catalog.
     TfMain& Start()
@@ -147,8 +115,6 @@ protected:
         return found.isEmpty() ? nullptr : found.first();
     }
 
-    QTemporaryDir FAppDir;
-    QTemporaryDir FRuntime;
     QStringList AddedPaths;
     QString AddedMask;
 };
