@@ -67,6 +67,15 @@ protected:
         fMain->OpenStartupCatalog();
         return *fMain;
     }
+    // Zarn.ini names this catalog as the last one opened, with any further [Setup] keys.
+    bool RememberCatalog(const QString& path, const QByteArray& moreSetup = {})
+    {
+        QFile ini(FAppDir.filePath("Zarn.ini"));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write("[Setup]\nRecentCatalog=" + path.toUtf8() + "\n" + moreSetup);
+        return true;
+    }
     // A catalog with two disks made apart from the window.
     QString MakeCatalog(const QString& name)
     {
@@ -200,11 +209,7 @@ TEST_F(MainCatalogTest, OpenShowsTheSortedTreeAndTheCaptionWithoutTheLastExtensi
 TEST_F(MainCatalogTest, SaveAsCopiesAndSwitchesButRefusesItselfAndUnwritablePlaces)
 {
     const QString music = MakeCatalog("Music.gdb");
-    {
-        QFile ini(FAppDir.filePath("Zarn.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
-    }
+    ASSERT_TRUE(RememberCatalog(music));
     Start();
     ASSERT_EQ(DM->DatabaseName(), music);
     fMain->TreeView->setCurrentItem(Node("Rock"));
@@ -241,11 +246,7 @@ TEST_F(MainCatalogTest, SaveAsCopiesAndSwitchesButRefusesItselfAndUnwritablePlac
 TEST_F(MainCatalogTest, NavigationWithTheTreeHidden)
 {
     const QString music = MakeCatalog("Music.gdb");
-    {
-        QFile ini(FAppDir.filePath("Zarn.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\nShowTreeView=0\n");
-    }
+    ASSERT_TRUE(RememberCatalog(music, "ShowTreeView=0\n"));
     TfMain& w = Start();
     w.show();
     EXPECT_FALSE(w.PanelTreeView->isVisible());
@@ -290,11 +291,7 @@ TEST_F(MainCatalogTest, NavigationWithTheTreeHidden)
 TEST_F(MainCatalogTest, StatisticsSettingsAndSelectionKeys)
 {
     const QString music = MakeCatalog("Music.gdb");
-    {
-        QFile ini(FAppDir.filePath("Zarn.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
-    }
+    ASSERT_TRUE(RememberCatalog(music));
     TfMain& w = Start();
     w.TreeView->setCurrentItem(Node("Rock"));
     ASSERT_EQ(ListNames(), (QStringList{"Live", "o'neil"}));
@@ -345,11 +342,7 @@ TEST_F(MainCatalogTest, ColumnsChosenInTheDialogSurviveARestart)
 TEST_F(MainCatalogTest, CatalogDeletedWhileOpenKeepsTheWindowUsable)
 {
     const QString music = MakeCatalog("Music.gdb");
-    {
-        QFile ini(FAppDir.filePath("Zarn.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
-    }
+    ASSERT_TRUE(RememberCatalog(music));
     TfMain& w = Start();
     ASSERT_TRUE(QFile::remove(music));
     w.TreeView->setCurrentItem(Node("Rock"));
@@ -405,11 +398,7 @@ TEST_F(MainCatalogTest, EnglishCoversTheCatalogDialogsAndColumns)
 TEST_F(MainCatalogTest, TheSelectedFolderComesBackAtTheNextStart)
 {
     const QString music = MakeCatalog("Music.gdb");
-    {
-        QFile ini(FAppDir.filePath("Zarn.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
-    }
+    ASSERT_TRUE(RememberCatalog(music));
     Start();
     EXPECT_EQ(fMain->TreeView->currentItem(), Node("Alfa")); // no folder remembered: the first node
     fMain->TreeView->setCurrentItem(Node("Live"));
