@@ -220,6 +220,8 @@ private:
     };
     int FTreeChangeLocks = 0;
     void CreateCatalogFileCommands();
+    // Enables a command and runs its handler through Guarded when it is triggered.
+    void WireCommand(QAction* action, void (TfMain::*handler)());
 
     // MainForm.cpp: the components, their captions, hints and shortcuts.
     void CreateComponents();

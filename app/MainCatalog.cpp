@@ -55,6 +55,12 @@ TfMain::TTreeChangeGuard::~TTreeChangeGuard()
     --FMain->FTreeChangeLocks;
 }
 
+void TfMain::WireCommand(QAction* action, void (TfMain::*handler)())
+{
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+}
+
 void TfMain::CreateCatalogView()
 {
     MainImageList = new TImageList;
@@ -98,15 +104,11 @@ void TfMain::CreateCatalogView()
         }
     }));
 
-    const auto wire = [this](QAction* action, void (TfMain::*handler)()) {
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-    };
-    wire(btnFolderUp, &TfMain::btnFolderUpClick);
-    wire(menuExpandAll, &TfMain::menuExpandAllClick);
-    wire(menuCollapseAll, &TfMain::menuCollapseAllClick);
-    wire(menuColumns, &TfMain::menuColumnsClick);
-    wire(btnColumns, &TfMain::menuColumnsClick);
+    WireCommand(btnFolderUp, &TfMain::btnFolderUpClick);
+    WireCommand(menuExpandAll, &TfMain::menuExpandAllClick);
+    WireCommand(menuCollapseAll, &TfMain::menuCollapseAllClick);
+    WireCommand(menuColumns, &TfMain::menuColumnsClick);
+    WireCommand(btnColumns, &TfMain::menuColumnsClick);
     // The check item itself shows and hides the panel; here the list follows.
     connect(menuShowTreeView, &QAction::triggered, this, [this](bool checked) {
         Guarded([this, checked] {

@@ -83,19 +83,15 @@ private:
 
 void TfMain::CreateCatalogFileCommands()
 {
-    const auto wire = [this](QAction* action, void (TfMain::*handler)()) {
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-    };
-    wire(menuNewCatalog, &TfMain::menuNewCatalogClick);
-    wire(btnNewCatalog, &TfMain::menuNewCatalogClick);
-    wire(menuOpenCatalog, &TfMain::menuOpenCatalogClick);
-    wire(btnOpenCatalog, &TfMain::menuOpenCatalogClick);
-    wire(menuSaveCatalog, &TfMain::menuSaveCatalogClick);
-    wire(menuAddDisk, &TfMain::menuAddDiskClick);
-    wire(menuAddNewDisk, &TfMain::menuAddDiskClick);
-    wire(btnAddDisk, &TfMain::menuAddDiskClick);
-    wire(btnUpdateDisk, &TfMain::btnUpdateDiskClick);
+    WireCommand(menuNewCatalog, &TfMain::menuNewCatalogClick);
+    WireCommand(btnNewCatalog, &TfMain::menuNewCatalogClick);
+    WireCommand(menuOpenCatalog, &TfMain::menuOpenCatalogClick);
+    WireCommand(btnOpenCatalog, &TfMain::menuOpenCatalogClick);
+    WireCommand(menuSaveCatalog, &TfMain::menuSaveCatalogClick);
+    WireCommand(menuAddDisk, &TfMain::menuAddDiskClick);
+    WireCommand(menuAddNewDisk, &TfMain::menuAddDiskClick);
+    WireCommand(btnAddDisk, &TfMain::menuAddDiskClick);
+    WireCommand(btnUpdateDisk, &TfMain::btnUpdateDiskClick);
 }
 
 QString TfMain::OpenOrCreateCatalog(QString path)

@@ -2,7 +2,7 @@
 
 #include "browser/Icons.h"
 #include "browser/TreeView.h"
-#include "tests/catalog/CatalogFixture.h"
+#include "tests/support/CatalogFixture.h"
 
 #include <QApplication>
 #include <QTreeWidget>

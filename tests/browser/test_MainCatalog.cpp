@@ -11,6 +11,8 @@
 #include "catalog/SearchType.h"
 #include "platform/Chooser.h"
 
+#include "tests/support/MainWindowFixture.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -49,42 +51,8 @@ void CancelFirstSearch()
     AnswerDialog<TfSearchType>([](TfSearchType& d) { d.reject(); });
 }
 
-class MainCatalogTest : public ::testing::Test {
+class MainCatalogTest : public MainWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test_MainCatalog";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(FAppDir.isValid());
-        qputenv("ZARN_APPDIR", FAppDir.path().toUtf8());
-        qputenv("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8());
-        // Drives C: (the root) and D: (a folder of this test).
-        QDir(FAppDir.path()).mkpath("disk/Music/Rock");
-        QFile drives(FAppDir.filePath("drives.ini"));
-        ASSERT_TRUE(drives.open(QIODevice::WriteOnly));
-        drives.write("[C]\nRoot=/\n[D]\nRoot=" + FAppDir.filePath("disk").toUtf8() + "\nType=2\n");
-        drives.close();
-        qputenv("ZARN_DRIVES", FAppDir.filePath("drives.ini").toUtf8());
-        QDir(FAppDir.path()).mkpath("Catalogs");
-    }
-    void TearDown() override
-    {
-        SetChooserResponder({});
-        if (fMain) {
-            fMain->close();
-            delete fMain;
-        }
-        delete DM;
-        DM = nullptr;
-        qunsetenv("ZARN_DRIVES");
-        qunsetenv("ZARN_APPDIR");
-    }
     // The window and the data module as the program makes them; the first search is answered
     // by `answer` when the start-up makes a new catalog.
     TfMain& Start()
@@ -98,6 +66,15 @@ protected:
         };
         fMain->OpenStartupCatalog();
         return *fMain;
+    }
+    // Zarn.ini names this catalog as the last one opened, with any further [Setup] keys.
+    bool RememberCatalog(const QString& path, const QByteArray& moreSetup = {})
+    {
+        QFile ini(FAppDir.filePath("Zarn.ini"));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write("[Setup]\nRecentCatalog=" + path.toUtf8() + "\n" + moreSetup);
+        return true;
     }
     // A catalog with two disks made apart from the window.
     QString MakeCatalog(const QString& name)
@@ -147,8 +124,6 @@ protected:
         return found.isEmpty() ? nullptr : found.first();
     }
 
-    QTemporaryDir FAppDir;
-    QTemporaryDir FRuntime;
     QStringList AddedPaths;
     QString AddedMask;
 };
@@ -234,11 +209,7 @@ TEST_F(MainCatalogTest, OpenShowsTheSortedTreeAndTheCaptionWithoutTheLastExtensi
 TEST_F(MainCatalogTest, SaveAsCopiesAndSwitchesButRefusesItselfAndUnwritablePlaces)
 {
     const QString music = MakeCatalog("Music.gdb");
-    {
-        QFile ini(FAppDir.filePath("Zarn.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
-    }
+    ASSERT_TRUE(RememberCatalog(music));
     Start();
     ASSERT_EQ(DM->DatabaseName(), music);
     fMain->TreeView->setCurrentItem(Node("Rock"));
@@ -275,11 +246,7 @@ TEST_F(MainCatalogTest, SaveAsCopiesAndSwitchesButRefusesItselfAndUnwritablePlac
 TEST_F(MainCatalogTest, NavigationWithTheTreeHidden)
 {
     const QString music = MakeCatalog("Music.gdb");
-    {
-        QFile ini(FAppDir.filePath("Zarn.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\nShowTreeView=0\n");
-    }
+    ASSERT_TRUE(RememberCatalog(music, "ShowTreeView=0\n"));
     TfMain& w = Start();
     w.show();
     EXPECT_FALSE(w.PanelTreeView->isVisible());
@@ -324,11 +291,7 @@ TEST_F(MainCatalogTest, NavigationWithTheTreeHidden)
 TEST_F(MainCatalogTest, StatisticsSettingsAndSelectionKeys)
 {
     const QString music = MakeCatalog("Music.gdb");
-    {
-        QFile ini(FAppDir.filePath("Zarn.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
-    }
+    ASSERT_TRUE(RememberCatalog(music));
     TfMain& w = Start();
     w.TreeView->setCurrentItem(Node("Rock"));
     ASSERT_EQ(ListNames(), (QStringList{"Live", "o'neil"}));
@@ -379,11 +342,7 @@ TEST_F(MainCatalogTest, ColumnsChosenInTheDialogSurviveARestart)
 TEST_F(MainCatalogTest, CatalogDeletedWhileOpenKeepsTheWindowUsable)
 {
     const QString music = MakeCatalog("Music.gdb");
-    {
-        QFile ini(FAppDir.filePath("Zarn.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
-    }
+    ASSERT_TRUE(RememberCatalog(music));
     TfMain& w = Start();
     ASSERT_TRUE(QFile::remove(music));
     w.TreeView->setCurrentItem(Node("Rock"));
@@ -439,11 +398,7 @@ TEST_F(MainCatalogTest, EnglishCoversTheCatalogDialogsAndColumns)
 TEST_F(MainCatalogTest, TheSelectedFolderComesBackAtTheNextStart)
 {
     const QString music = MakeCatalog("Music.gdb");
-    {
-        QFile ini(FAppDir.filePath("Zarn.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Setup]\nRecentCatalog=" + music.toUtf8() + "\n");
-    }
+    ASSERT_TRUE(RememberCatalog(music));
     Start();
     EXPECT_EQ(fMain->TreeView->currentItem(), Node("Alfa")); // no folder remembered: the first node
     fMain->TreeView->setCurrentItem(Node("Live"));

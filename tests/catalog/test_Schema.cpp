@@ -1,4 +1,4 @@
-#include "CatalogFixture.h"
+#include "tests/support/CatalogFixture.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #include "platform/Drives.h"
 
+#include "tests/support/DrivesIni.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,32 +19,8 @@ void PrintTo(const QString& s, std::ostream* os)
 
 namespace {
 
-// Points ZARN_DRIVES at an ini file in a temporary folder for the life of the fixture.
-class DrivesOverride : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FTmp.isValid());
-        FIni = FTmp.filePath("drives.ini");
-        qputenv("ZARN_DRIVES", QFile::encodeName(FIni));
-    }
-    void TearDown() override { qunsetenv("ZARN_DRIVES"); }
-
-    QString Folder(const QString& name)
-    {
-        QDir(FTmp.path()).mkpath(name);
-        return FTmp.filePath(name);
-    }
-    void WriteIni(const QString& text)
-    {
-        QFile f(FIni);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
-    }
-
-    QTemporaryDir FTmp;
-    QString FIni;
-};
+// ZARN_DRIVES points at an ini file in a temporary folder for the life of the fixture.
+class DrivesOverride : public DrivesIniTest {};
 
 QString MakeFatImage(const QString& dir, const char* label, const char* id)
 {
@@ -66,7 +44,7 @@ TEST_F(DrivesOverride, TypesLabelsAndSerials)
                      "[E]\nType=2\nRoot=%2\nDevice=%3\n"
                      "[F]\nType=4\nRoot=%4\nLabel=Given label\nSerial=ff\nFileSystem=NTFS\n"
                      "[G]\nRoot=%2\nDevice=%3\nLabel=\nSerial=1a2b-3c4d\n")
-                 .arg(Folder("c"), Folder("e"), img, Folder("f")));
+                 .arg(Dir("c"), Dir("e"), img, Dir("f")));
 
     EXPECT_EQ(Drives::LogicalDriveRoots(), QStringList({"C:\\", "D:\\", "E:\\", "F:\\", "G:\\"}));
 
@@ -102,7 +80,7 @@ TEST_F(DrivesOverride, TypesLabelsAndSerials)
 
 TEST_F(DrivesOverride, IsReadAgainOnEveryQuery)
 {
-    WriteIni(QString("[D]\nType=5\nRoot=%1\nSerial=11111111\nLabel=ONE\n").arg(Folder("disc1")));
+    WriteIni(QString("[D]\nType=5\nRoot=%1\nSerial=11111111\nLabel=ONE\n").arg(Dir("disc1")));
     Drives::VolumeInfo v;
     ASSERT_TRUE(Drives::ReadVolume('D', v));
     EXPECT_EQ(v.Serial, "11111111");
@@ -114,7 +92,7 @@ TEST_F(DrivesOverride, IsReadAgainOnEveryQuery)
     EXPECT_EQ(Drives::ToNative("D:\\a.mp3"), QString());
     EXPECT_EQ(Drives::DriveType('D'), 5); // the drive stays, without medium
 
-    WriteIni(QString("[D]\nType=5\nRoot=%1\nSerial=22222222\nLabel=TWO\n").arg(Folder("disc2")));
+    WriteIni(QString("[D]\nType=5\nRoot=%1\nSerial=22222222\nLabel=TWO\n").arg(Dir("disc2")));
     ASSERT_TRUE(Drives::ReadVolume('D', v));
     EXPECT_EQ(v.Serial, "22222222");
     EXPECT_EQ(v.Label, "TWO");
@@ -122,8 +100,8 @@ TEST_F(DrivesOverride, IsReadAgainOnEveryQuery)
 
 TEST_F(DrivesOverride, TranslatesPathsBothWays)
 {
-    const QString c = Folder("c root");
-    const QString e = Folder("c root/mnt/cd"); // a drive mounted inside another one's tree
+    const QString c = Dir("c root");
+    const QString e = Dir("c root/mnt/cd"); // a drive mounted inside another one's tree
     WriteIni(QString("[C]\nRoot=%1\n[D]\nType=5\nRoot=\n[E]\nType=5\nRoot=%2/\n").arg(c, e));
 
     const struct {

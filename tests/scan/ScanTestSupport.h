@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/DrivesIni.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,22 +30,10 @@ inline void Drain()
     }
 }
 
-// A temporary folder tree with ZARN_DRIVES pointing at an ini file inside it.
-class DriveFixture : public ::testing::Test {
+// A temporary folder tree with ZARN_DRIVES pointing at an ini file inside it, where tests also
+// make empty files.
+class DriveFixture : public DrivesIniTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FTmp.isValid());
-        FIni = FTmp.filePath("drives.ini");
-        qputenv("ZARN_DRIVES", QFile::encodeName(FIni));
-    }
-    void TearDown() override { qunsetenv("ZARN_DRIVES"); }
-
-    QString Dir(const QString& rel)
-    {
-        QDir(FTmp.path()).mkpath(rel);
-        return FTmp.filePath(rel);
-    }
     void File(const QString& rel)
     {
         const QString path = FTmp.filePath(rel);
@@ -51,13 +41,4 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     }
-    void WriteIni(const QString& text)
-    {
-        QFile f(FIni);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
-    }
-
-    QTemporaryDir FTmp;
-    QString FIni;
 };

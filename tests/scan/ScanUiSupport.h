@@ -13,6 +13,7 @@
 #include "scan/mFileScan.h"
 
 #include "ScanTestSupport.h"
+#include "tests/support/CatalogFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +21,6 @@
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(" | ").toStdString() << ']'; }
 
 // Runs each run headless, the way the batch mode does, and records what it was asked.
 class TTestHost : public TScanHost, public TScanFrontEnd {
@@ -80,21 +78,18 @@ private:
     bool FDone = false;
 };
 
-class ScanCatalogTest : public ::testing::Test {
+// A catalog test with a medium: drive D: is a temporary folder, and a hidden catalog tree.
+class ScanCatalogTest : public CatalogTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FDir.isValid());
-        qputenv("ZARN_APPDIR", FDir.path().toUtf8());
-        QDir(FDir.path()).mkpath("Catalogs");
-        ASSERT_TRUE(CreateCatalog(FPath));
-        FDM = std::make_unique<TDM>();
-        DM = FDM.get();
-        ASSERT_TRUE(DM->OpenCatalog(FPath)) << DM->LastError().toStdString();
+        CatalogTest::SetUp();
+        if (HasFatalFailure())
+            return;
         FMedium = FDir.filePath("medium");
         QDir().mkpath(FMedium);
         FIni = FDir.filePath("drives.ini");
-        qputenv("ZARN_DRIVES", QFile::encodeName(FIni));
+        UseDrivesIni(FIni);
         SetDrive(FMedium, "1A2B3C4D", "MP3_07");
         FView = std::make_unique<QTreeWidget>();
         FTree = std::make_unique<TZarnTree>(FView.get(), nullptr);
@@ -104,19 +99,14 @@ protected:
     {
         FTree.reset();
         FView.reset();
-        FDM.reset();
-        DM = nullptr;
         qunsetenv("ZARN_DRIVES");
+        CatalogTest::TearDown();
     }
 
     // Drive D: is the folder root (empty: no medium) with this serial and label.
     void SetDrive(const QString& root, const QString& serial, const QString& label = {})
     {
-        QFile f(FIni);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[C]\nRoot=/\n[D]\nRoot=%1\nType=2\nSerial=%2\nLabel=%3\n")
-                    .arg(root, serial, label)
-                    .toUtf8());
+        WriteDrivesIni(FIni, QStringLiteral("[C]\nRoot=/\n[D]\nRoot=%1\nType=2\nSerial=%2\nLabel=%3\n").arg(root, serial, label));
     }
     // Copies a fixture from tests/data to a path below the medium ("Rock/a.mp3").
     void Put(const QString& rel, const QString& fixture = "cbr128.mp3")
@@ -136,12 +126,6 @@ protected:
     }
     void Remove(const QString& rel) { ASSERT_TRUE(QFile::remove(FMedium + "/" + rel)); }
 
-    QVariant Value(const QString& sql, const QVariant& params = {})
-    {
-        QVariant r;
-        ExecSQL(sql, params, r);
-        return r;
-    }
     int Count(const QString& table, const QString& where = {})
     {
         return Value("select count(*) from " + table + (where.isEmpty() ? QString() : " where " + where)).toInt();
@@ -170,9 +154,7 @@ protected:
     void Add(const QStringList& paths) { AddDisks(*FTree, FHost, paths, "*.mp3"); }
     void Update(int topIndex = 0) { UpdateDisk(*FTree, FHost, FView->topLevelItem(topIndex), "*.mp3"); }
 
-    QTemporaryDir FDir;
-    QString FPath, FMedium, FIni;
-    std::unique_ptr<TDM> FDM;
+    QString FMedium, FIni;
     std::unique_ptr<QTreeWidget> FView;
     std::unique_ptr<TZarnTree> FTree;
     TTestHost FHost;

@@ -7,6 +7,8 @@
 #include "lang/Msgdlg.h"
 #include "platform/Chooser.h"
 
+#include "tests/support/MainWindowFixture.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -18,41 +20,10 @@
 
 namespace {
 
-class MainScanTest : public ::testing::Test {
+class MainScanTest : public MainWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test_MainScan";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(FAppDir.isValid());
-        qputenv("ZARN_APPDIR", FAppDir.path().toUtf8());
-        qputenv("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8());
-        QDir(FAppDir.path()).mkpath("disk/Music/Rock");
-        QDir(FAppDir.path()).mkpath("Catalogs");
-        QFile drives(FAppDir.filePath("drives.ini"));
-        ASSERT_TRUE(drives.open(QIODevice::WriteOnly));
-        drives.write("[C]\nRoot=/\n[D]\nRoot=" + FAppDir.filePath("disk").toUtf8() + "\nType=2\nSerial=0BADF00D\n");
-        drives.close();
-        qputenv("ZARN_DRIVES", FAppDir.filePath("drives.ini").toUtf8());
-    }
-    void TearDown() override
-    {
-        SetChooserResponder({});
-        SetMsgDlgResponder({});
-        if (fMain) {
-            fMain->close();
-            delete fMain;
-        }
-        delete DM;
-        DM = nullptr;
-        qunsetenv("ZARN_DRIVES");
-    }
+    MainScanTest() : MainWindowTest("0BADF00D") {}
+
     void Put(const QString& rel)
     {
         const QString path = FAppDir.filePath("disk/" + rel);
@@ -73,8 +44,6 @@ protected:
         names.sort();
         return names;
     }
-
-    QTemporaryDir FAppDir, FRuntime;
 };
 
 TEST_F(MainScanTest, AddADiskFromTheMenuThenUpdateItFromTheToolbar)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The drive table the platform layer reads instead of the real drives (ZARN_DRIVES).
+inline void WriteDrivesIni(const QString& path, const QString& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(text.toUtf8());
+}
+
+inline void UseDrivesIni(const QString& path) { qputenv("ZARN_DRIVES", QFile::encodeName(path)); }
+
+// A temporary folder tree with ZARN_DRIVES pointing at an ini file inside it, for the life of
+// the fixture.
+class DrivesIniTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FTmp.isValid());
+        FIni = FTmp.filePath("drives.ini");
+        UseDrivesIni(FIni);
+    }
+    void TearDown() override { qunsetenv("ZARN_DRIVES"); }
+
+    QString Dir(const QString& rel)
+    {
+        QDir(FTmp.path()).mkpath(rel);
+        return FTmp.filePath(rel);
+    }
+    void WriteIni(const QString& text) { WriteDrivesIni(FIni, text); }
+
+    QTemporaryDir FTmp;
+    QString FIni;
+};
