@@ -10,7 +10,9 @@
 #include "platform/WindowRegistry.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -71,6 +73,25 @@ void FinishProgram()
     Lang = nullptr;
 }
 
+// A modal dialog runs an event loop of its own: closing the main window beneath it would leave
+// the process waiting for an answer nobody gives. So the dialogs are dismissed first (as their
+// Esc would), and the main window is closed once none is left.
+void CloseForTermination()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(50, qApp, CloseForTermination);
+        return;
+    }
+    if (fMain && !fMain->Closed())
+        fMain->close();
+    else
+        QCoreApplication::quit();
+}
+
 void InstallTerminationHandlers()
 {
     const int fd = TerminationSignalFd();
@@ -79,10 +100,7 @@ void InstallTerminationHandlers()
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [fd] {
         ReadTerminationSignals(fd);
-        if (fMain && !fMain->Closed())
-            fMain->close();
-        else
-            QCoreApplication::quit();
+        CloseForTermination();
     });
 }
 

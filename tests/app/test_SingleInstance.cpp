@@ -99,6 +99,25 @@ TEST_F(SingleInstanceTest, SecondStartEndsWithoutAWindowAndSigtermExitsNormally)
     EXPECT_EQ(third->exitCode(), 0);
 }
 
+TEST_F(SingleInstanceTest, SigtermWhileAMessageWaitsForAnAnswerStillEndsTheProgram)
+{
+    // The catalog cannot be opened: "DBOpenFailed" waits for its OK when the signal comes.
+    QFile junk(AppPath(QStringLiteral("junk.gdb")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(8192, 'x'));
+    junk.close();
+    IniFile ini(AppPath(QStringLiteral("Zarn.ini")));
+    ini.WriteString(QStringLiteral("Setup"), QStringLiteral("RecentCatalog"), junk.fileName());
+    ASSERT_TRUE(ini.UpdateFile());
+
+    QProcess* zarn = Start(QStringLiteral(ZARN_EXE), {});
+    ASSERT_FALSE(WaitForWindow(QStringLiteral("TfMain")).isEmpty());
+    QThread::msleep(500);
+    zarn->terminate();
+    ASSERT_TRUE(zarn->waitForFinished(60000));
+    EXPECT_EQ(zarn->exitStatus(), QProcess::NormalExit);
+}
+
 TEST_F(SingleInstanceTest, AlreadyRunningSendsTheMessageToTheFirstZarnWindow)
 {
     StartPeer({QStringLiteral("mutex"), QStringLiteral("Zarn_v10")});
