@@ -192,7 +192,8 @@ struct TMyQuery::Impl {
     Firebird::IResultSet* cursor = nullptr;
     Firebird::IMessageMetadata* outMeta = nullptr;
     std::vector<unsigned char> row;
-    QHash<QString, int> fieldIndex; // upper-case column alias -> index
+    QHash<QString, int> fieldIndex; // upper-case column alias -> index (the first of equal ones)
+    int columnCount = 0;
     bool eof = true;
 
     void ReleaseCursor()
@@ -213,6 +214,7 @@ struct TMyQuery::Impl {
             statement = nullptr;
         }
         fieldIndex.clear();
+        columnCount = 0;
         eof = true;
     }
 
@@ -261,6 +263,7 @@ void TMyQuery::Open(const QString& sql, const QVariant& params, QString& status)
         d->outMeta = d->statement->getOutputMetadata(&st);
         Check(st);
         const unsigned columns = d->outMeta->getCount(&st);
+        d->columnCount = int(columns);
         for (unsigned i = 0; i < columns; ++i) {
             const QString alias = QString::fromUtf8(d->outMeta->getAlias(&st, i)).toUpper();
             if (!d->fieldIndex.contains(alias))
@@ -324,7 +327,7 @@ bool TMyQuery::Eof() const
 
 int TMyQuery::FieldCount() const
 {
-    return int(d->fieldIndex.size());
+    return d->columnCount;
 }
 
 QVariant TMyQuery::Field(int index) const
@@ -332,6 +335,8 @@ QVariant TMyQuery::Field(int index) const
     d->RequireOpen();
     if (d->eof)
         throw EDatabaseError("No current record");
+    if (index < 0 || index >= d->columnCount)
+        throw EDatabaseError("Field index out of range");
     CheckStatusWrapper st(Master()->getStatus());
     try {
         return ReadColumn(st, d->outMeta, unsigned(index), d->row.data());
