@@ -2,6 +2,7 @@
 
 #include "lang/Language.h"
 #include "platform/AppDir.h"
+#include "platform/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -226,6 +227,29 @@ int MsgDlgShowAt(const QString& text, quint8 type, quint16 buttons, qint32 x, qi
 {
     LoadDialogTexts();
     TMsgDlgForm form(text, type, buttons, x, y, helpContext);
+    if (Responder())
+        return Responder()(form);
+    // Like a message box on Windows, a waiting message is a top-level window other processes
+    // can find.
+    TRegisteredWindow window(QStringLiteral("TMsgDlgForm"), form.windowTitle());
+    return form.exec();
+}
+
+void TMsgDlgForm::SetDefaultButton(int result)
+{
+    for (QPushButton* b : std::as_const(FButtons)) {
+        const bool mine = b->property("ModalResult").toInt() == result;
+        b->setDefault(mine);
+        if (mine)
+            b->setFocus();
+    }
+}
+
+int MsgDlgShowDefault(const QString& text, quint8 type, quint16 buttons, int defaultResult)
+{
+    LoadDialogTexts();
+    TMsgDlgForm form(text, type, buttons, -1, -1, -1);
+    form.SetDefaultButton(defaultResult);
     if (Responder())
         return Responder()(form);
     return form.exec();

@@ -27,11 +27,13 @@ class TTestHost : public TScanHost, public TScanFrontEnd {
 public:
     int ExistsAnswer = mrYes;
     bool EmptyAnswer = false;
+    bool SerialAnswer = false;
     int ExistsAsked = 0;
     int EmptyAsked = 0;
+    int SerialAsked = 0;
     int Runs = 0;
     QList<TDiskSummary> Summaries;
-    QStringList Unstored;
+    QStringList Unstored, Unread;
     // Called for every hit while walking, and after every written file.
     std::function<void(TDiscScanRun&, const QString& folder)> OnWalkHit;
     std::function<void(TDiscScanRun&)> OnProcess;
@@ -49,11 +51,12 @@ public:
         run.Front = this;
         run.Start();
         // A stopped walk never reports; the loop then ends once nothing is pending.
-        SpinUntil([&] { return FDone || (run.FileScan->Stopped() && run.Phase() == TDiscScanRun::TPhase::Walking); });
+        SpinUntil([&] { return FDone || (run.WalkStopped() && run.Phase() == TDiscScanRun::TPhase::Walking); });
         Drain();
         run.Front = nullptr;
         Summaries += run.Summaries();
         Unstored += run.Unstored();
+        Unread += run.Unread();
         FRun = nullptr;
     }
     void ScanFolder(const QString& folder) override
@@ -72,6 +75,11 @@ public:
         ++EmptyAsked;
         return EmptyAnswer;
     }
+    bool ConfirmSerialMismatch(const QString&, const QString&, const QString&) override
+    {
+        ++SerialAsked;
+        return SerialAnswer;
+    }
 
 private:
     TDiscScanRun* FRun = nullptr;
@@ -89,7 +97,7 @@ protected:
         FMedium = FDir.filePath("medium");
         QDir().mkpath(FMedium);
         FIni = FDir.filePath("drives.ini");
-        UseDrivesIni(FIni);
+        UseDrivesIni(FEnv, FIni);
         SetDrive(FMedium, "1A2B3C4D", "MP3_07");
         FView = std::make_unique<QTreeWidget>();
         FTree = std::make_unique<TZarnTree>(FView.get(), nullptr);
@@ -99,7 +107,6 @@ protected:
     {
         FTree.reset();
         FView.reset();
-        qunsetenv("ZARN_DRIVES");
         CatalogTest::TearDown();
     }
 
