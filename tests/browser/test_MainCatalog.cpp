@@ -246,8 +246,9 @@ TEST_F(MainCatalogTest, SaveAsCopiesAndSwitchesButRefusesItselfAndUnwritablePlac
         fMain->menuSaveCatalog->trigger();
         // A copy that fails says so, naming the place.
         ASSERT_EQ(FMessages.size(), c.switches ? 0 : 1) << c.target.toStdString();
-        if (!c.switches)
+        if (!c.switches) {
             EXPECT_TRUE(FMessages[0].contains(c.target)) << FMessages[0].toStdString();
+        }
         EXPECT_EQ(DM->DatabaseName(), c.switches ? c.target : music) << c.target.toStdString();
         EXPECT_EQ(Caption(), c.switches ? "Katalog - Copy" : "Katalog - Music");
         EXPECT_EQ(Settings->RecentCatalog, c.switches ? c.target : music);
