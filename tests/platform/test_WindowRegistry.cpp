@@ -179,7 +179,7 @@ TEST_F(RegistryTest, WindowsAreListedInRegistrationOrderAndJunkIsSkipped)
     EXPECT_FALSE(SendMessage(QString(), TWinMessage{}, nullptr, 100));
 }
 
-TEST(AppDirTest, EnvironmentReplacesTheExecutableFolder)
+TEST(AppDirTest, EnvironmentReplacesTheUsersFolder)
 {
     App();
     QTemporaryDir dir;
@@ -189,7 +189,13 @@ TEST(AppDirTest, EnvironmentReplacesTheExecutableFolder)
     qputenv("ZARN_APPDIR", (clean + QLatin1Char('/')).toUtf8());
     EXPECT_EQ(AppDir(), clean + QLatin1Char('/'));
     qunsetenv("ZARN_APPDIR");
-    EXPECT_EQ(AppDir(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", clean.toUtf8());
+    EXPECT_EQ(AppDir(), clean + QStringLiteral("/zarn/"));
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
 }
 
 TEST(ChooserTest, ResponderAnswersAndNothingInstalledMeansCancel)
