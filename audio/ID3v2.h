@@ -6,9 +6,13 @@
 
 class TByteSource;
 
-// The frames read from an ID3v2.3 tag, in the order of the text slots of TTagInfo.
-inline constexpr std::array<const char*, 7> FrameIDs = {"TIT2", "TPE1", "TALB", "TRCK",
-                                                        "TYER", "TCON", "COMM"};
+// The frames read, in the order of the text slots of TTagInfo (TDRC, the recording time of
+// version 2.4, gives the year when TYER does not).
+inline constexpr std::array<const char*, 8> FrameIDs = {"TIT2", "TPE1", "TALB", "TRCK",
+                                                        "TYER", "TCON", "COMM", "TDRC"};
+// The same frames under their three-letter names of version 2.2 (which has no TDRC).
+inline constexpr std::array<const char*, 7> FrameIDs22 = {"TT2", "TP1", "TAL", "TRK",
+                                                          "TYE", "TCO", "COM"};
 
 // The working record of one read: the tag header as read, the file size and the frame texts.
 struct TTagInfo {
@@ -22,7 +26,8 @@ struct TTagInfo {
 };
 
 // The ID3v2 tag at the start of an MP3 file: any version is recognised and measured; the texts
-// of title, artist, album, track, year, genre and comment are read from version 2.3 tags only.
+// of title, artist, album, track, year, genre and comment are read from versions 2.2, 2.3 and
+// 2.4.
 class TID3v2 {
 public:
   TID3v2() { Clear(); }
@@ -51,5 +56,5 @@ private:
   bool ReadTagHeader(const TByteSource& source, TTagInfo& tag);
   static int64_t TagSizeOf(const TTagInfo& tag);
   void WalkFrames(const TByteSource& source, TTagInfo& tag) const;
-  static void StoreFrameText(const char* id, const QString& text, TTagInfo& tag);
+  static void StoreFrameText(int slot, const QString& text, TTagInfo& tag);
 };

@@ -41,6 +41,7 @@ constexpr std::array<const char*, 5> ModeTexts = {"Stereo", "Joint Stereo", "Dua
 
 constexpr uint8_t Mpeg1 = 3;
 constexpr uint8_t LayerI = 3;
+constexpr uint8_t LayerII = 2;
 constexpr uint8_t ModeMono = 3;
 
 int32_t BigEndian32(const uint8_t* p)
@@ -91,9 +92,19 @@ FrameInfo TMPEGaudio::SplitHeader(const uint8_t* h)
 
 uint8_t TMPEGaudio::SizeFactor(const FrameInfo& f)
 {
-  if (f.VersionBits == Mpeg1)
-    return f.LayerBits == LayerI ? 48 : 144;
-  return f.LayerBits == LayerI ? 24 : 72;
+  // Bytes per frame per (bit/s / sample rate): samples per frame / 8. Layer I frames hold 384
+  // samples and Layer II frames 1152 in every version; Layer III frames 1152 in MPEG 1 and
+  // 576 in MPEG 2 and 2.5.
+  if (f.LayerBits == LayerI)
+    return 48;
+  if (f.LayerBits == LayerII || f.VersionBits == Mpeg1)
+    return 144;
+  return 72;
+}
+
+int TMPEGaudio::SamplesPerFrame(const FrameInfo& f)
+{
+  return SizeFactor(f) * 8;
 }
 
 uint8_t TMPEGaudio::PaddingBytes(const FrameInfo& f)
@@ -125,7 +136,11 @@ uint16_t TMPEGaudio::FrameBytes(const FrameInfo& f)
   const uint16_t rate = TableSampleRate(f);
   if (rate == 0)
     return 0;
-  const double bytes = double(int64_t(SizeFactor(f)) * TableBitRate(f) * 1000) / rate;
+  const int64_t bitsPerSecond = int64_t(TableBitRate(f)) * 1000;
+  // Layer I counts in 4-byte slots: the slot count is truncated before the padding slot.
+  if (f.LayerBits == LayerI)
+    return static_cast<uint16_t>(bitsPerSecond * 12 / rate * 4 + PaddingBytes(f));
+  const double bytes = double(int64_t(SizeFactor(f)) * bitsPerSecond) / rate;
   return static_cast<uint16_t>(std::trunc(bytes)) + PaddingBytes(f);
 }
 
@@ -238,7 +253,7 @@ double TMPEGaudio::Duration() const
     return 0;
   const uint16_t rate = TableSampleRate(FFirstFrame);
   if (FVbrInfo.Present && FVbrInfo.FrameCount > 0)
-    return double(SizeFactor(FFirstFrame)) * FVbrInfo.FrameCount * 8 / rate;
+    return double(SamplesPerFrame(FFirstFrame)) * FVbrInfo.FrameCount / rate;
   const uint16_t kbps = TableBitRate(FFirstFrame);
   if (rate == 0 || kbps == 0)
     return 0;

@@ -70,7 +70,9 @@ public:
   // Frame rules, public for the tests.
   static bool HeaderLooksValid(const uint8_t* header);
   static FrameInfo SplitHeader(const uint8_t* header);
+  // Frame bytes per (bit rate / sample rate), also the factor of a VBR header's bit rate.
   static uint8_t SizeFactor(const FrameInfo& frame);
+  static int SamplesPerFrame(const FrameInfo& frame);
   static uint8_t PaddingBytes(const FrameInfo& frame);
   static uint8_t VbrHeaderOffset(const FrameInfo& frame);
   static uint16_t FrameBytes(const FrameInfo& frame);

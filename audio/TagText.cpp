@@ -43,25 +43,65 @@ QString DecodeWindows1250(const uint8_t* bytes, size_t count)
   return text;
 }
 
-QString DecodeUtf16(const uint8_t* bytes, size_t count)
+QString DecodeUtf16(const uint8_t* bytes, size_t count, bool bigEndian, bool cut)
 {
-  bool bigEndian = false;
   size_t start = 0;
   if (count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
     bigEndian = true;
     start = 2;
   } else if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    bigEndian = false;
     start = 2;
   }
   const size_t units = (count - start) / 2;
-  QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
-  QChar* out = text.data();
-  for (size_t i = 0; i < units; ++i) {
+  const bool oddByte = (count - start) % 2 != 0;
+  auto unitAt = [&](size_t i) {
     const uint8_t a = bytes[start + 2 * i];
     const uint8_t b = bytes[start + 2 * i + 1];
-    out[i] = QChar(bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a));
+    return bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a);
+  };
+  QString text(static_cast<qsizetype>(units + 1), Qt::Uninitialized);
+  QChar* out = text.data();
+  qsizetype n = 0;
+  for (size_t i = 0; i < units; ++i) {
+    const char16_t u = unitAt(i);
+    if (QChar::isHighSurrogate(u)) {
+      if (i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
+        out[n++] = QChar(u);
+        out[n++] = QChar(unitAt(++i));
+      } else if (i + 1 == units && cut) {
+        break;  // the pair's second half lies beyond the end
+      } else {
+        out[n++] = QChar(QChar::ReplacementCharacter);
+      }
+    } else if (QChar::isLowSurrogate(u)) {
+      out[n++] = QChar(QChar::ReplacementCharacter);
+    } else {
+      out[n++] = QChar(u);
+    }
   }
+  if (oddByte && !cut)
+    out[n++] = QChar(QChar::ReplacementCharacter);
+  text.truncate(n);
   return text;
+}
+
+QString DecodeUtf8(const uint8_t* bytes, size_t count, bool cut)
+{
+  if (cut) {
+    // Drop a lead byte and its continuation bytes when the sequence needs more than remain.
+    for (size_t back = 1; back <= 3 && back <= count; ++back) {
+      const uint8_t b = bytes[count - back];
+      if ((b & 0xC0) == 0x80)
+        continue;
+      const size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (need > back)
+        count -= back;
+      break;
+    }
+  }
+  // Qt turns every invalid or incomplete sequence into U+FFFD.
+  return QString::fromUtf8(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(count));
 }
 
 QString TrimBlanks(const QString& text)

@@ -10,9 +10,14 @@
 // most of the tags this program meets). Zero bytes are kept as U+0000.
 QString DecodeWindows1250(const uint8_t* bytes, size_t count);
 
-// UTF-16 text that may start with a byte-order mark; without one it is taken as little-endian,
-// as Windows taggers write it. A trailing odd byte is dropped.
-QString DecodeUtf16(const uint8_t* bytes, size_t count);
+// In the decoders below, cut says that the bytes are the first part of a longer text: a
+// character that the end splits is then dropped. Any other undecodable bytes give U+FFFD.
+
+// UTF-16 text that may start with a byte-order mark; without one it is taken as big-endian
+// when bigEndian is set, else as little-endian, as Windows taggers write it.
+QString DecodeUtf16(const uint8_t* bytes, size_t count, bool bigEndian, bool cut);
+
+QString DecodeUtf8(const uint8_t* bytes, size_t count, bool cut);
 
 // Removes characters with a code of 0x20 or less (spaces, zeros, control characters).
 QString TrimBlanks(const QString& text);

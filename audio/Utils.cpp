@@ -62,15 +62,12 @@ bool FillMP3Info(const QString& fileName, TMP3Info& info)
 
 namespace {
 
-// printf-style formatting into a QString; the C locale keeps "." as the decimal point.
+// printf-style formatting into a QString. Qt's own formatter writes "." as the decimal point
+// whatever locale the C library was given, so numbers read the same for every user.
 template <typename... Args>
 QString Printf(const char* format, Args... args)
 {
-  char buffer[128];
-  const int n = std::snprintf(buffer, sizeof buffer, format, args...);
-  if (n < 0)
-    return QString();
-  return QString::fromLatin1(buffer, std::min<int>(n, sizeof buffer - 1));
+  return QString::asprintf(format, args...);
 }
 
 }  // namespace
@@ -79,21 +76,13 @@ QString FormatDuration(int seconds, bool withUnit)
 {
   if (!withUnit && seconds <= 0)
     return QString();
-  int hours = 0;
-  int minutes = 0;
-  int rest = seconds;
-  // An hour part only from 3601 s on: exactly one hour is still written as 60:00.
-  if (rest > 3600) {
-    hours = rest / 3600;
-    rest = rest % 3600;
+  // From an hour on, hours, minutes and seconds: minutes alone would read 65:00 as 01:05.
+  if (seconds >= 3600) {
+    return Printf("%d:%.2d:%.2d%s", seconds / 3600, seconds % 3600 / 60, seconds % 60,
+                  withUnit ? " h" : "");
   }
-  if (rest >= 60) {
-    minutes = rest / 60;
-    rest = rest % 60;
-  }
-  if (hours > 0)
-    return Printf("%.2d:%.2d%s", hours, minutes, withUnit ? " h" : "");
-  return Printf("%.2d:%.2d%s", minutes, rest, withUnit ? " m" : "");
+  const int rest = std::max(seconds, 0);
+  return Printf("%.2d:%.2d%s", rest / 60, rest % 60, withUnit ? " m" : "");
 }
 
 QString FormatFileSize(double bytes)

@@ -2,6 +2,7 @@
 
 #include "lang/Language.h"
 #include "platform/AppDir.h"
+#include "platform/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -228,6 +229,9 @@ int MsgDlgShowAt(const QString& text, quint8 type, quint16 buttons, qint32 x, qi
     TMsgDlgForm form(text, type, buttons, x, y, helpContext);
     if (Responder())
         return Responder()(form);
+    // Like a message box on Windows, a waiting message is a top-level window other processes
+    // can find.
+    TRegisteredWindow window(QStringLiteral("TMsgDlgForm"), form.windowTitle());
     return form.exec();
 }
 

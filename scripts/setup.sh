@@ -14,16 +14,25 @@ packages=(
   libgtest-dev libgmock-dev googletest
   # fixtures, drive images, screenshots, fonts for text measuring offscreen
   lame sox id3v2 eyed3 dosfstools xvfb xauth imagemagick fonts-dejavu-core
+  # a locale with a decimal comma, for the number format tests
+  locales
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# cs_CZ.UTF-8 writes numbers with a decimal comma; the tests check that ours keep ".".
+if ! locale -a 2>/dev/null | grep -qix 'cs_CZ\.utf-\?8'; then
+  grep -qx 'cs_CZ.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
+    echo 'cs_CZ.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+fi

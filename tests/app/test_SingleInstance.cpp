@@ -111,11 +111,14 @@ TEST_F(SingleInstanceTest, SigtermWhileAMessageWaitsForAnAnswerStillEndsTheProgr
     ASSERT_TRUE(ini.UpdateFile());
 
     QProcess* zarn = Start(QStringLiteral(ZARN_EXE), {});
-    ASSERT_FALSE(WaitForWindow(QStringLiteral("TfMain")).isEmpty());
-    QThread::msleep(500);
+    ASSERT_FALSE(WaitForWindow(QStringLiteral("TMsgDlgForm")).isEmpty());
     zarn->terminate();
     ASSERT_TRUE(zarn->waitForFinished(60000));
     EXPECT_EQ(zarn->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zarn->exitCode(), 0);
+    EXPECT_TRUE(EnumWindows().isEmpty());
+    // The normal exit saved the settings.
+    EXPECT_TRUE(IniFile(AppPath(QStringLiteral("Zarn.ini"))).SectionExists(QStringLiteral("Main")));
 }
 
 TEST_F(SingleInstanceTest, AlreadyRunningSendsTheMessageToTheFirstZarnWindow)

@@ -279,11 +279,13 @@ TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
                           "MP3PlayFailed", "Bytes", "Seconds", "UnknownError", "FILENAME", "TITLE", "ARTIST", "ALBUM",
                           "CHANMODE", "GENRE", "COMMENT", "DURATION", "FILESIZE", "BITRATE", "SAMPLERATE", "RELEASED",
                           "TRACK", "POPULARITY", "DlgWarning", "DlgError", "DlgInfo", "DlgConfirm", "DlgYes", "DlgNo",
-                          "DlgOK", "DlgCancel", "DlgExit", "DlgRetry", "DlgIgnore", "DlgAll", "DlgHelp"};
+                          "DlgOK", "DlgCancel", "DlgExit", "DlgRetry", "DlgIgnore", "DlgAll", "DlgHelp",
+                          "AudioDeviceFailed", "PlaylistSaveFailed"};
     for (const char* key : keys)
         EXPECT_NE(lang.GetString(QString::fromLatin1(key), QStringLiteral("<missing>")), QStringLiteral("<missing>")) << key;
     // The placeholders survive the translation.
-    for (const char* key : {"RemoveDisk", "RemoveFolder", "InsertDisk", "FilesNotFound", "MP3PlayFailed"})
+    for (const char* key : {"RemoveDisk", "RemoveFolder", "InsertDisk", "FilesNotFound", "MP3PlayFailed",
+                            "AudioDeviceFailed", "PlaylistSaveFailed"})
         EXPECT_TRUE(lang.GetString(QString::fromLatin1(key), QString()).contains(QStringLiteral("%s"))) << key;
 }
 

@@ -83,24 +83,57 @@ inline QByteArray Frame(const char* id, const QByteArray& data)
   return QByteArray(id, 4) + BigEndian(uint32_t(data.size())) + QByteArray(2, '\0') + data;
 }
 
+inline QByteArray Synchsafe(uint32_t v)
+{
+  QByteArray b(4, '\0');
+  b[0] = char((v >> 21) & 0x7F);
+  b[1] = char((v >> 14) & 0x7F);
+  b[2] = char((v >> 7) & 0x7F);
+  b[3] = char(v & 0x7F);
+  return b;
+}
+
+// A frame of the given tag version: 2.2 with a 3-letter identifier and a 3-byte size, 2.3 with
+// a 32-bit size, 2.4 with a synchsafe size; format is the second flag byte (2.3 and 2.4).
+inline QByteArray FrameV(int major, const char* id, const QByteArray& data, uint8_t format = 0)
+{
+  const uint32_t n = uint32_t(data.size());
+  if (major == 2)
+    return QByteArray(id, 3) + BigEndian(n).right(3) + data;
+  return QByteArray(id, 4) + (major == 4 ? Synchsafe(n) : BigEndian(n)) + char(0) + char(format) + data;
+}
+
+// Inserts a zero byte behind every 0xFF, as unsynchronisation does.
+inline QByteArray Unsynchronise(const QByteArray& bytes)
+{
+  QByteArray out;
+  for (const char ch : bytes) {
+    out.append(ch);
+    if (uint8_t(ch) == 0xFF)
+      out.append('\0');
+  }
+  return out;
+}
+
 // An ID3v2 tag header of the given major version whose size field says bodySize (synchsafe).
-inline QByteArray Id3v2Header(int major, uint32_t bodySize)
+inline QByteArray Id3v2Header(int major, uint32_t bodySize, uint8_t flags = 0)
 {
   QByteArray h("ID3");
-  h.append(char(major)).append('\0').append('\0');
+  h.append(char(major)).append('\0').append(char(flags));
   h.append(char((bodySize >> 21) & 0x7F)).append(char((bodySize >> 14) & 0x7F));
   h.append(char((bodySize >> 7) & 0x7F)).append(char(bodySize & 0x7F));
   return h;
 }
 
 // A whole tag: header, frames, then padding zero bytes.
-inline QByteArray Id3v2(int major, std::initializer_list<QByteArray> frames, int padding = 0)
+inline QByteArray Id3v2(int major, std::initializer_list<QByteArray> frames, int padding = 0,
+                        uint8_t flags = 0)
 {
   QByteArray body;
   for (const QByteArray& f : frames)
     body.append(f);
   body.append(QByteArray(padding, '\0'));
-  return Id3v2Header(major, uint32_t(body.size())) + body;
+  return Id3v2Header(major, uint32_t(body.size()), flags) + body;
 }
 
 // UTF-16 little-endian with a byte-order mark.
@@ -109,6 +142,15 @@ inline QByteArray Utf16(const QString& text)
   QByteArray b("\xFF\xFE", 2);
   for (const QChar ch : text)
     b.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
+  return b;
+}
+
+// UTF-16 big-endian without a byte-order mark.
+inline QByteArray Utf16BE(const QString& text)
+{
+  QByteArray b;
+  for (const QChar ch : text)
+    b.append(char(ch.unicode() >> 8)).append(char(ch.unicode() & 0xFF));
   return b;
 }
 

@@ -1,5 +1,6 @@
 #include "audio/ID3v2.h"
 
+#include "audio/TagText.h"
 #include "Mp3Bytes.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +70,13 @@ TEST(ID3v2, TrackFromText)
 TEST(ID3v2, GenreFromText)
 {
   struct Case { const char* text; const char* genre; };
-  const Case cases[] = {{"(17)Rock", "Rock"},   {"(17)", ""},          {"Rock", "Rock"},
-                        {"(13) Pop", " Pop"},   {"(1)(2)Mix", "Mix"},  {"  Jazz  ", "Jazz"},
-                        {"Rock)", ""},          {"", ""}};
+  const Case cases[] = {{"(17)Rock", "Rock"},   {"(17)", "Rock"},      {"17", "Rock"},
+                        {"Rock", "Rock"},       {"(13) Pop", " Pop"},  {"(1)(2)Mix", "Mix"},
+                        {"  Jazz  ", "Jazz"},   {"Rock)", ""},         {"", ""},
+                        {"(0)", "Blues"},       {"0", "Blues"},        {"147", "Synthpop"},
+                        {"(147)", "Synthpop"},  {"148", "148"},        {"(148)", ""},
+                        {" (32) ", "Classical"}, {"017", "Rock"},      {"()", ""},
+                        {"99999999999", "99999999999"}, {"-1", "-1"},  {"(17", "(17"}};
   for (const Case& c : cases)
     EXPECT_EQ(TID3v2::GenreFromText(QString::fromLatin1(c.text)), QString::fromLatin1(c.genre))
         << c.text;
@@ -217,7 +222,7 @@ TEST(ID3v2, SizeComputation)
 
 TEST(ID3v2, OtherVersionsAreMeasuredButNotRead)
 {
-  for (int major : {2, 4}) {
+  for (int major : {0, 1, 5, 255}) {
     const QByteArray tag = Id3v2(major, {Frame("TIT2", Latin("Song")), Frame("TRCK", Latin("5"))});
     const Result r = Read(tag + Cbr128(1));
     EXPECT_TRUE(r.tag.Present) << major;
@@ -225,6 +230,188 @@ TEST(ID3v2, OtherVersionsAreMeasuredButNotRead)
     EXPECT_EQ(r.tag.TagSize, tag.size()) << major;
     EXPECT_EQ(r.tag.Title, "") << major;
     EXPECT_EQ(r.tag.Track, 0) << major;
+  }
+  // In version 2.2 the flag of an extended header marks a compressed tag: no texts.
+  const QByteArray tag = Id3v2(2, {FrameV(2, "TT2", Latin("Song"))}, 0, 0x40);
+  const Result r = Read(tag + Cbr128(1));
+  EXPECT_TRUE(r.tag.Present);
+  EXPECT_EQ(r.tag.TagSize, tag.size());
+  EXPECT_EQ(r.tag.Title, "");
+}
+
+namespace {
+
+// Text bytes in the tag encodings: 0 Windows-1250, 1 UTF-16 with a mark, 2 UTF-16 big-endian,
+// 3 UTF-8.
+QByteArray Encode(int encoding, const QString& text)
+{
+  switch (encoding) {
+    case 1: return Utf16(text);
+    case 2: return Utf16BE(text);
+    case 3: return text.toUtf8();
+    default: {
+      QByteArray out;
+      for (const QChar ch : text) {
+        char byte = '?';
+        for (int b = 0; b < 256; ++b) {
+          const uint8_t u = uint8_t(b);
+          if (DecodeWindows1250(&u, 1).front() == ch)
+            byte = char(b);
+        }
+        out.append(byte);
+      }
+      return out;
+    }
+  }
+}
+
+QByteArray Terminator(int encoding)
+{
+  return QByteArray(encoding == 1 || encoding == 2 ? 2 : 1, '\0');
+}
+
+}  // namespace
+
+// The seven texts from each tag version in each text encoding, as the taggers write them: the
+// year in TDRC for 2.4, the genre as a number in parentheses, a terminated text here and there.
+TEST(ID3v2, VersionsAndEncodings)
+{
+  const QString title = QString::fromUtf8("Žluťoučký kůň");
+  const QString artist = QString::fromUtf8("Dvořák");
+  const QString album = QString::fromUtf8("Symfonie č. 9");
+  const QString comment = QString::fromUtf8("Nový svět");
+  for (int major : {2, 3, 4}) {
+    const bool v22 = major == 2;
+    for (int enc : {0, 1, 2, 3}) {
+      const char e = char(enc);
+      auto text = [&](const QString& t) { return e + Encode(enc, t); };
+      const QByteArray tag = Id3v2(
+          major,
+          {FrameV(major, v22 ? "TT2" : "TIT2", text(title) + Terminator(enc)),
+           FrameV(major, v22 ? "TP1" : "TPE1", text(artist)),
+           FrameV(major, v22 ? "TAL" : "TALB", text(album)),
+           FrameV(major, v22 ? "TRK" : "TRCK", text("4/9")),
+           major == 4 ? FrameV(4, "TDRC", text("1893-12-16")) : FrameV(major, v22 ? "TYE" : "TYER", text("1893")),
+           FrameV(major, v22 ? "TCO" : "TCON", text("(32)")),
+           FrameV(major, v22 ? "COM" : "COMM",
+                  e + QByteArray("ces") + Encode(enc, "Popis") + Terminator(enc) + Encode(enc, comment))},
+          64);
+      const Result r = Read(tag + Cbr128(2));
+      const std::string what = "v2." + std::to_string(major) + " encoding " + std::to_string(enc);
+      EXPECT_EQ(r.tag.TagSize, tag.size()) << what;
+      EXPECT_EQ(r.tag.Title, title) << what;
+      EXPECT_EQ(r.tag.Artist, artist) << what;
+      EXPECT_EQ(r.tag.Album, album) << what;
+      EXPECT_EQ(r.tag.Track, 4) << what;
+      EXPECT_EQ(r.tag.Year, "1893") << what;
+      EXPECT_EQ(r.tag.Genre, "Classical") << what;
+      EXPECT_EQ(r.tag.Comment, QString("Popis") + QChar(0) + comment) << what;
+    }
+  }
+}
+
+// Extended headers, unsynchronisation, frame flags, several values, the year's two frames.
+TEST(ID3v2, TagAndFrameRules)
+{
+  const QByteArray song = Latin("Song");
+  const QByteArray band = Latin("Band");
+  // 0xFF bytes for unsynchronisation to act on: a mark and a character with a 0xFF byte.
+  const QString odd = QString::fromUtf8("Ÿ˙ÿ");  // U+0178, U+02D9 (0xFF in Windows-1250), U+00FF
+  const QByteArray oddUtf16 = QByteArray(1, '\1') + Utf16(odd);
+  const QByteArray ext23 = BigEndian(6) + QByteArray(6, '\0');
+  const QByteArray ext24 = Synchsafe(6) + QByteArray("\1\0", 2);
+  auto unsyncTag = [](int major, const QByteArray& frames) {
+    const QByteArray body = Unsynchronise(frames);
+    return Id3v2Header(major, uint32_t(body.size()), 0x80) + body;
+  };
+  struct Case {
+    const char* name;
+    QByteArray tag;
+    QString title, artist, year;
+  };
+  const Case cases[] = {
+    {"2.3 extended header",
+     Id3v2Header(3, uint32_t(ext23.size() + 30), 0x40) + ext23 + Frame("TIT2", song) + Frame("TPE1", band),
+     "Song", "Band", ""},
+    {"2.4 extended header",
+     Id3v2Header(4, uint32_t(ext24.size() + 30), 0x40) + ext24 + FrameV(4, "TIT2", song) +
+         FrameV(4, "TPE1", band),
+     "Song", "Band", ""},
+    // Sizes count the re-synchronised frames, so a frame with 0xFF bytes only ends in the
+    // right place when the body is re-synchronised first.
+    {"2.3 unsynchronised tag", unsyncTag(3, Frame("TIT2", oddUtf16) + Frame("TPE1", band)), odd,
+     "Band", ""},
+    {"2.2 unsynchronised tag",
+     unsyncTag(2, FrameV(2, "TT2", oddUtf16) + FrameV(2, "TP1", Latin("\xFF"))), odd,
+     QString::fromUtf8("˙"), ""},
+    // In 2.4 sizes are as written and each frame's data is re-synchronised.
+    {"2.4 unsynchronised tag",
+     [&] {
+       const QByteArray frames = FrameV(4, "TIT2", Unsynchronise(oddUtf16)) + FrameV(4, "TPE1", band);
+       return Id3v2Header(4, uint32_t(frames.size()), 0x80) + frames;
+     }(),
+     odd, "Band", ""},
+    {"2.4 unsynchronised frame",
+     Id3v2(4, {FrameV(4, "TIT2", Unsynchronise(oddUtf16), 0x02), FrameV(4, "TPE1", band)}), odd,
+     "Band", ""},
+    {"2.3 compressed and encrypted frames are passed by",
+     Id3v2(3, {Frame("TIT2", song), FrameV(3, "TIT2", BigEndian(9) + "xxxx", 0x80),
+               FrameV(3, "TIT2", "\x80xxxx", 0x40), Frame("TPE1", band)}),
+     "Song", "Band", ""},
+    {"2.4 compressed and encrypted frames are passed by",
+     Id3v2(4, {FrameV(4, "TIT2", song), FrameV(4, "TIT2", "xxxx", 0x08 | 0x01),
+               FrameV(4, "TIT2", "\x80xxxx", 0x04), FrameV(4, "TPE1", band)}),
+     "Song", "Band", ""},
+    {"2.3 grouping byte", Id3v2(3, {FrameV(3, "TIT2", "\x07" + song, 0x20)}), "Song", "", ""},
+    {"2.4 grouping byte and data length",
+     Id3v2(4, {FrameV(4, "TIT2", "\x07" + Synchsafe(5) + song, 0x41), FrameV(4, "TPE1", Synchsafe(5) + band, 0x01)}),
+     "Song", "Band", ""},
+    {"2.4 several values give the first",
+     Id3v2(4, {FrameV(4, "TIT2", Latin("One") + '\0' + "Two"),
+               FrameV(4, "TPE1", "\1" + Utf16("A") + QByteArray(2, '\0') + Utf16("B"))}),
+     "One", "A", ""},
+    {"2.3 keeps a zero inside", Id3v2(3, {Frame("TIT2", Latin("One") + '\0' + "Two")}),
+     QString("One") + QChar(0) + "Two", "", ""},
+    {"year from TDRC", Id3v2(4, {FrameV(4, "TDRC", Latin("2004-05-06T10:00"))}), "", "", "2004"},
+    {"TYER wins over TDRC", Id3v2(3, {Frame("TDRC", Latin("2004")), Frame("TYER", Latin("1999"))}), "",
+     "", "1999"},
+    {"empty TYER gives way", Id3v2(4, {FrameV(4, "TYER", Latin(" ")), FrameV(4, "TDRC", Latin("2004"))}),
+     "", "", "2004"},
+    {"short TDRC", Id3v2(4, {FrameV(4, "TDRC", Latin("20"))}), "", "", "20"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Read(c.tag + Cbr128(2));
+    EXPECT_EQ(r.tag.TagSize, c.tag.size()) << c.name;
+    EXPECT_EQ(r.tag.Title, c.title) << c.name;
+    EXPECT_EQ(r.tag.Artist, c.artist) << c.name;
+    EXPECT_EQ(r.tag.Year, c.year) << c.name;
+  }
+}
+
+// A character split by the 250-byte limit is dropped; other undecodable bytes give U+FFFD.
+TEST(ID3v2, CutAndBrokenCharacters)
+{
+  const QString c2 = QString::fromUtf8("č");   // two bytes in UTF-8
+  const QString pair = QString::fromUtf8("🎵");  // a surrogate pair in UTF-16
+  const QChar bad(QChar::ReplacementCharacter);
+  struct Case { const char* name; QByteArray data; QString title; };
+  const Case cases[] = {
+    {"UTF-8 cut in a character", "\3ab" + c2.repeated(125).toUtf8(), "ab" + c2.repeated(123)},
+    {"UTF-8 ends on a character", "\3a" + c2.repeated(125).toUtf8(), "a" + c2.repeated(124)},
+    {"UTF-16 cut in a pair", "\1" + Utf16(QString(122, u'a') + pair), QString(122, u'a')},
+    {"UTF-16 big-endian cut in a unit", "\2" + Utf16BE(QString(125, u'b')), QString(124, u'b')},
+    {"UTF-8 bad byte", "\3a\xC3(b", QString("a") + bad + "(b"},
+    {"UTF-8 unfinished at the frame's end", "\3ab\xC4", QString("ab") + bad},
+    {"UTF-16 lone low surrogate", "\1" + Utf16("a") + QByteArray("\x00\xDC", 2) + Utf16("b").mid(2),
+     QString("a") + bad + "b"},
+    {"UTF-16 lone high surrogate at the end", "\1" + Utf16("a") + QByteArray("\x3C\xD8", 2),
+     QString("a") + bad},
+    {"UTF-16 odd byte at the frame's end", "\1" + Utf16("ab") + "c", QString("ab") + bad},
+    {"UTF-16 pair whole", "\1" + Utf16("a" + pair), "a" + pair},
+  };
+  for (const Case& c : cases) {
+    const Result r = Read(Id3v2(4, {FrameV(4, "TIT2", c.data)}));
+    EXPECT_EQ(r.tag.Title, c.title) << c.name;
   }
 }
 

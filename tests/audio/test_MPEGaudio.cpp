@@ -76,33 +76,57 @@ TEST(MPEGaudio, HeaderCheck)
         << c.name;
 }
 
-TEST(MPEGaudio, FrameGeometry)
+// Every version and layer: frame length, samples per frame, and what a stream of such frames
+// reads as, once by its length (constant bit rate) and once through a Xing frame count.
+TEST(MPEGaudio, VersionsAndLayers)
 {
   struct Case {
     const char* name;
     Header h;
-    int sizeFactor, frameBytes, vbrOffset, bitRate, sampleRate;
+    int bitRate, sampleRate, frameBytes, samples, sizeFactor, vbrOffset;
+    int xingBitRate;  // from a Xing header counting frameBytes per frame
   };
   const Case cases[] = {
-    {"MPEG 1 L3 128k 44.1k", {3, 1, 9, 0, false, 1}, 144, 417, 36, 128, 44100},
-    {"same, padded", {3, 1, 9, 0, true, 1}, 144, 418, 36, 128, 44100},
-    {"MPEG 1 L3 mono", {3, 1, 9, 0, false, 3}, 144, 417, 21, 128, 44100},
-    {"MPEG 2 L2 64k 22.05k", {2, 2, 8, 0, false, 0}, 72, 208, 21, 64, 22050},
-    {"MPEG 2 L3 mono 8k 16k", {2, 1, 1, 2, false, 3}, 72, 36, 13, 8, 16000},
-    {"MPEG 1 L1 32k 48k padded", {3, 3, 1, 1, true, 0}, 48, 36, 36, 32, 48000},
-    {"MPEG 1 L2 384k 32k padded", {3, 2, 14, 2, true, 0}, 144, 1729, 36, 384, 32000},
-    {"MPEG 1 L1 448k", {3, 3, 14, 0, false, 0}, 48, 487, 36, 448, 44100},
-    {"MPEG 2.5 L3 8k 8k", {0, 1, 1, 2, false, 0}, 72, 72, 21, 8, 8000},
-    {"MPEG 2 L1 256k 24k padded", {2, 3, 14, 1, true, 2}, 24, 260, 21, 256, 24000},
+    {"MPEG 1 Layer I", {3, 3, 4, 0, false, 0}, 128, 44100, 136, 384, 48, 36, 125},
+    {"MPEG 1 Layer I padded", {3, 3, 14, 2, true, 0}, 448, 32000, 676, 384, 48, 36, 448},
+    {"MPEG 1 Layer II", {3, 2, 10, 1, false, 0}, 192, 48000, 576, 1152, 144, 36, 192},
+    {"MPEG 1 Layer III", {3, 1, 9, 0, false, 1}, 128, 44100, 417, 1152, 144, 36, 128},
+    {"MPEG 1 Layer III padded", {3, 1, 9, 0, true, 1}, 128, 44100, 418, 1152, 144, 36, 128},
+    {"MPEG 1 Layer III mono", {3, 1, 9, 0, false, 3}, 128, 44100, 417, 1152, 144, 21, 128},
+    {"MPEG 2 Layer I", {2, 3, 8, 0, false, 0}, 128, 22050, 276, 384, 48, 21, 127},
+    {"MPEG 2 Layer II", {2, 2, 8, 0, false, 0}, 64, 22050, 417, 1152, 144, 21, 64},
+    {"MPEG 2 Layer II padded", {2, 2, 8, 0, true, 0}, 64, 22050, 418, 1152, 144, 21, 64},
+    {"MPEG 2 Layer III", {2, 1, 8, 0, false, 0}, 64, 22050, 208, 576, 72, 21, 64},
+    {"MPEG 2 Layer III mono", {2, 1, 1, 2, false, 3}, 8, 16000, 36, 576, 72, 13, 8},
+    {"MPEG 2.5 Layer I", {0, 3, 1, 0, false, 0}, 32, 11025, 136, 384, 48, 21, 31},
+    {"MPEG 2.5 Layer II", {0, 2, 1, 2, false, 0}, 8, 8000, 144, 1152, 144, 21, 8},
+    {"MPEG 2.5 Layer III", {0, 1, 5, 1, false, 0}, 40, 12000, 240, 576, 72, 21, 40},
   };
+  constexpr int Count = 60;
+  constexpr int XingFrames = 5000;
   for (const Case& c : cases) {
-    const QByteArray bytes = HeaderBytes(c.h);
-    const FrameInfo f = TMPEGaudio::SplitHeader(reinterpret_cast<const uint8_t*>(bytes.constData()));
-    EXPECT_EQ(TMPEGaudio::SizeFactor(f), c.sizeFactor) << c.name;
-    EXPECT_EQ(TMPEGaudio::FrameBytes(f), c.frameBytes) << c.name;
-    EXPECT_EQ(TMPEGaudio::VbrHeaderOffset(f), c.vbrOffset) << c.name;
+    const QByteArray header = HeaderBytes(c.h);
+    const FrameInfo f = TMPEGaudio::SplitHeader(reinterpret_cast<const uint8_t*>(header.constData()));
     EXPECT_EQ(TMPEGaudio::TableBitRate(f), c.bitRate) << c.name;
     EXPECT_EQ(TMPEGaudio::TableSampleRate(f), c.sampleRate) << c.name;
+    EXPECT_EQ(TMPEGaudio::FrameBytes(f), c.frameBytes) << c.name;
+    EXPECT_EQ(TMPEGaudio::SamplesPerFrame(f), c.samples) << c.name;
+    EXPECT_EQ(TMPEGaudio::SizeFactor(f), c.sizeFactor) << c.name;
+    EXPECT_EQ(TMPEGaudio::VbrHeaderOffset(f), c.vbrOffset) << c.name;
+
+    auto r = Load(Frames(c.h, c.frameBytes, Count));
+    ASSERT_TRUE(r->reader.IsValid()) << c.name;
+    EXPECT_EQ(r->reader.FirstFrame().Length, c.frameBytes) << c.name;
+    EXPECT_EQ(r->reader.BitRate(), c.bitRate) << c.name;
+    EXPECT_NEAR(r->reader.Duration(), double(Count) * c.frameBytes * 8 / c.bitRate / 1000, 1e-9)
+        << c.name;
+
+    // The Xing header's frames, bytes and flags only: short enough for the smallest frames.
+    const QByteArray xing = Xing(XingFrames, XingFrames * c.frameBytes).left(16);
+    r = Load(WithVbrHeader(c.h, c.frameBytes, c.vbrOffset, xing) + Frames(c.h, c.frameBytes, Count));
+    ASSERT_TRUE(r->reader.VbrInfo().Present) << c.name;
+    EXPECT_EQ(r->reader.BitRate(), c.xingBitRate) << c.name;
+    EXPECT_NEAR(r->reader.Duration(), double(XingFrames) * c.samples / c.sampleRate, 1e-9) << c.name;
   }
 }
 

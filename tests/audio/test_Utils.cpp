@@ -4,7 +4,10 @@
 #include "audio/TagText.h"
 #include "Mp3Bytes.h"
 
+#include <QLocale>
 #include <QStringDecoder>
+#include <clocale>
+#include <cstdio>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -44,11 +47,13 @@ TEST(FormatDuration, Table)
 {
   struct Case { int seconds; bool unit; const char* expected; };
   const Case cases[] = {
-    {205, false, "03:25"},   {205, true, "03:25 m"},  {60, false, "01:00"},
-    {59, false, "00:59"},    {3600, false, "60:00"},  {3600, true, "60:00 m"},
-    {3601, true, "01:00 h"}, {3725, false, "01:02"},  {3725, true, "01:02 h"},
-    {0, true, "00:00 m"},    {0, false, ""},          {-5, false, ""},
-    {36000 + 59 * 60, false, "10:59"},
+    {205, false, "03:25"},      {205, true, "03:25 m"},      {60, false, "01:00"},
+    {59, false, "00:59"},       {3599, false, "59:59"},      {3599, true, "59:59 m"},
+    {3600, false, "1:00:00"},   {3600, true, "1:00:00 h"},   {3601, true, "1:00:01 h"},
+    {3725, false, "1:02:05"},   {3900, false, "1:05:00"},    {3900, true, "1:05:00 h"},
+    {65, false, "01:05"},       {0, true, "00:00 m"},        {0, false, ""},
+    {-5, false, ""},            {-5, true, "00:00 m"},       {36000 + 59 * 60, false, "10:59:00"},
+    {400000, true, "111:06:40 h"}, {INT32_MAX, false, "596523:14:07"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatDuration(c.seconds, c.unit), QString::fromLatin1(c.expected))
@@ -65,6 +70,28 @@ TEST(FormatFileSize, Table)
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatFileSize(c.bytes), QString::fromLatin1(c.expected)) << c.bytes;
+}
+
+// The C library takes the user's locale when a Qt application starts; under a Czech locale
+// printf would write "1,43". The formats keep ".".
+TEST(FormatNumbers, DecimalPointUnderACommaLocale)
+{
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "cs_CZ.UTF-8"))
+    FAIL() << "locale cs_CZ.UTF-8 missing: scripts/setup.sh generates it";
+  const QLocale savedDefault;
+  QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+  char check[16];
+  std::snprintf(check, sizeof check, "%.2f", 1.5);
+  EXPECT_STREQ(check, "1,50");  // the locale really writes a comma
+  EXPECT_EQ(FormatFileSize(1500000), "1.43 MB");
+  EXPECT_EQ(FormatFileSize(3221225472.0), "3.00 GB");
+  EXPECT_EQ(FormatFileSize(2048), "2 KB");
+  EXPECT_EQ(FormatVersion(1), "1.0");
+  EXPECT_EQ(FormatVersion(1.25), "1.25");
+  EXPECT_EQ(FormatDuration(3900, true), "1:05:00 h");
+  QLocale::setDefault(savedDefault);
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(FormatNumbers, PopularityPositiveVersion)
@@ -150,23 +177,43 @@ TEST(FillMP3Info, RealFiles)
      78 * 1152 / 44100.0},
     {"mpeg2_mono.mp3", {false, "", "", "", "", "", "", "Mono", "MPEG 2", "Layer III", 0, 64, 22050, 2, 16717},
      16717 * 8 / 64000.0},
-    // id3v2 writes the genre as "(17)": the number alone is not looked up, so no genre.
-    {"tag_v23.mp3", {true, "Title v2", "Artist v2", "Album v2", "2001", "Comment v2", "",
+    // id3v2 writes the genre as "(17)", the number alone: the table names it.
+    {"tag_v23.mp3", {true, "Title v2", "Artist v2", "Album v2", "2001", "Comment v2", "Rock",
                      "Joint Stereo", "MPEG 1", "Layer III", 3, 128, 44100, 2, 34816},
      (34816 - 1799) * 8 / 128000.0},
     {"tag_v11.mp3", {true, "Title v1", "Artist v1", "Album v1", "1999", "Comment v1", "Pop",
                      "Joint Stereo", "MPEG 1", "Layer III", 7, 128, 44100, 2, 33145},
      33145 * 8 / 128000.0},
-    {"tag_both.mp3", {true, "Title two", "Artist two", "", "", "", "", "Joint Stereo", "MPEG 1",
+    {"tag_both.mp3", {true, "Title two", "Artist two", "", "", "", "Metal", "Joint Stereo", "MPEG 1",
                       "Layer III", 6, 128, 44100, 2, 34816},
      (34816 - 1671) * 8 / 128000.0},
     {"tag_v23_utf16.mp3", {true, czech, QString::fromUtf8("Dvořák"), QString::fromUtf8("Symfonie č. 9"), "1893",
                            QString::fromUtf8("Popis") + QChar(0) + QString::fromUtf8("Nový svět"), "Classical",
                            "Joint Stereo", "MPEG 1", "Layer III", 4, 64, 44100, 2, 16717},
      78 * 1152 / 44100.0},
-    // A 2.4 tag wins over the ID3v1 tag, and its texts stay empty.
-    {"tag_v24_and_v1.mp3", {true, "", "", "", "", "", "", "Mono", "MPEG 2", "Layer III", 0, 64, 22050, 2, 17152},
+    // A 2.4 tag wins over the ID3v1 tag.
+    {"tag_v24_and_v1.mp3", {true, "Title v24", "Artist v24", "", "", "", "", "Mono", "MPEG 2", "Layer III", 0, 64,
+                            22050, 2, 17152},
      (17152 - 307) * 8 / 64000.0},
+    // eyeD3's 2.4 tags: UTF-8, UTF-16 big-endian, the year in TDRC.
+    {"tag_v24_utf8.mp3", {true, czech, QString::fromUtf8("Dvořák"), QString::fromUtf8("Symfonie č. 9"), "1893",
+                          QString::fromUtf8("Popis") + QChar(0) + QString::fromUtf8("Nový svět"), "Classical",
+                          "Joint Stereo", "MPEG 1", "Layer III", 4, 128, 44100, 2, 33439},
+     33017 * 8 / 128000.0},
+    {"tag_v24_utf16be.mp3", {true, QString::fromUtf8("Úsvit"), "Smetana", QString::fromUtf8("Má vlast"), "1874",
+                             "", "Classical", "Stereo", "MPEG 2", "Layer II", 2, 64, 22050, 2, 16704},
+     16300 * 8 / 64000.0},
+    // Written byte by byte: a 2.2 tag in Windows-1250 on the plain stream.
+    {"tag_v22.mp3", {true, QString::fromUtf8("Píseň v2.2"), "Artist v2.2", "Album v2.2", "1987",
+                     QString::fromUtf8("Poznámka"), "Pop", "Joint Stereo", "MPEG 1", "Layer III", 2, 128, 44100, 2,
+                     32814},
+     32600 * 8 / 128000.0},
+    // MPEG 2 Layer II by ffmpeg, MPEG 1 Layer I written byte by byte (345 padded and unpadded
+    // frames): the play times ffprobe gives.
+    {"mpeg2_layer2.mp3", {false, "", "", "", "", "", "", "Stereo", "MPEG 2", "Layer II", 0, 64, 22050, 2, 16300},
+     16300 * 8 / 64000.0},
+    {"layer1.mp3", {false, "", "", "", "", "", "", "Stereo", "MPEG 1", "Layer I", 0, 128, 44100, 3, 48064},
+     3.004},
   };
   for (const Case& c : cases) {
     TMP3Info info;

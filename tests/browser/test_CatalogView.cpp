@@ -132,6 +132,11 @@ TEST_F(CatalogViewTest, FolderStatisticsCountTheWholeSubtree)
     EXPECT_EQ(s.SubfolderCount, 0);
     ASSERT_TRUE(SubtreeStatistics(Tree->FindNodeByID(disk)->child(1), s)); // c: no files
     EXPECT_EQ(FolderStatisticsText(s), QString::fromUtf8("Složka obsahuje: 0 souborů, 0 podsložek,  (00:00 m)"));
+    // Totals of an hour or more show hours, minutes and seconds.
+    s.DurationSum = 3900;
+    EXPECT_EQ(FolderStatisticsText(s), QString::fromUtf8("Složka obsahuje: 0 souborů, 0 podsložek,  (1:05:00 h)"));
+    EXPECT_EQ(SelectionStatisticsText(3, 1, 1500000, 3900),
+              QString::fromUtf8("Je vybráno: 3 souborů, 1 složek, 1.43 MB (1:05:00 h)"));
     EXPECT_FALSE(SubtreeStatistics(nullptr, s));
 }
 

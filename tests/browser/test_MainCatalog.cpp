@@ -24,33 +24,12 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
-
-// Answers the next modal dialog of type D as soon as it shows.
-template <typename D>
-void AnswerDialog(std::function<void(D&)> answer)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(*d);
-        }
-    });
-    timer->start(5);
-}
-
-void CancelFirstSearch()
-{
-    AnswerDialog<TfSearchType>([](TfSearchType& d) { d.reject(); });
-}
 
 class MainCatalogTest : public MainWindowTest {
 protected:
@@ -87,6 +66,10 @@ protected:
             return false;
         ini.write("[Setup]\nRecentCatalog=" + path.toUtf8() + "\n" + moreSetup);
         return true;
+    }
+    void CancelFirstSearch()
+    {
+        FDialogs.Expect<TfSearchType>([](TfSearchType& d) { d.reject(); });
     }
     // A catalog with two disks made apart from the window.
     QString MakeCatalog(const QString& name)
@@ -145,7 +128,7 @@ protected:
 
 TEST_F(MainCatalogTest, FirstStartMakesUntitledAndSearchesAllDrives)
 {
-    AnswerDialog<TfSearchType>([](TfSearchType& d) {
+    FDialogs.Expect<TfSearchType>([](TfSearchType& d) {
         EXPECT_TRUE(d.chbAutoSearch->isChecked());
         d.accept();
     });
@@ -163,7 +146,7 @@ TEST_F(MainCatalogTest, NewCatalogTakesTheNextFreeDefaultName)
     CancelFirstSearch();
     Start();
     QFile(FAppDir.filePath("Catalogs/untitled1.gdb")).open(QIODevice::WriteOnly);
-    AnswerDialog<TfSearchType>([](TfSearchType& d) {
+    FDialogs.Expect<TfSearchType>([](TfSearchType& d) {
         d.chbManualSearch->setChecked(true);
         d.accept();
     });
@@ -453,7 +436,7 @@ TEST_F(MainCatalogTest, ColumnsChosenInTheDialogSurviveARestart)
 {
     CancelFirstSearch();
     Start();
-    AnswerDialog<TfColumnSelection>([](TfColumnSelection& d) {
+    FDialogs.Expect<TfColumnSelection>([](TfColumnSelection& d) {
         d.ColumnList()->item(0)->setCheckState(Qt::Unchecked); // FILENAME
         d.accept();
     });
@@ -490,13 +473,19 @@ TEST_F(MainCatalogTest, SearchTypeDialogStartsOnTheAutomaticSearch)
     EXPECT_TRUE(d.chbAutoSearch->isChecked());
     EXPECT_FALSE(d.chbManualSearch->isChecked());
     EXPECT_EQ(d.chbManualSearch->text(), QString::fromUtf8("Určit místo pro prohledávání ručně"));
-    // The responder answers in place of the user; "Storno" means no search.
-    SetSearchTypeResponder([](TfSearchType& dlg) {
-        dlg.chbManualSearch->setChecked(true);
-        return int(QDialog::Rejected);
-    });
+    // "Storno" means no search, "OK" the search chosen.
+    const auto click = [&](const char* button) {
+        FDialogs.Expect<TfSearchType>([button](TfSearchType& dlg) {
+            QPushButton* b = dlg.findChild<QPushButton*>(button);
+            ASSERT_NE(b, nullptr) << button;
+            b->click();
+        });
+    };
+    click("btnCancel");
     EXPECT_EQ(ExecSearchType(d), int(QDialog::Rejected));
-    SetSearchTypeResponder({});
+    click("btnOK");
+    EXPECT_EQ(ExecSearchType(d), int(QDialog::Accepted));
+    EXPECT_EQ(FDialogs.Answered(), 2);
 }
 
 TEST_F(MainCatalogTest, EnglishCoversTheCatalogDialogsAndColumns)
@@ -508,14 +497,14 @@ TEST_F(MainCatalogTest, EnglishCoversTheCatalogDialogsAndColumns)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Setup]\nLangFileName=english\n");
     }
-    AnswerDialog<TfSearchType>([](TfSearchType& d) {
+    FDialogs.Expect<TfSearchType>([](TfSearchType& d) {
         EXPECT_EQ(d.windowTitle(), "Searching for MP3 files");
         EXPECT_EQ(d.chbAutoSearch->text(), "Search the available drives automatically");
         d.reject();
     });
     TfMain& w = Start();
     EXPECT_EQ(w.ListView->headerItem()->text(0), "File name");
-    AnswerDialog<TfColumnSelection>([](TfColumnSelection& d) {
+    FDialogs.Expect<TfColumnSelection>([](TfColumnSelection& d) {
         EXPECT_EQ(d.windowTitle(), "Columns");
         EXPECT_EQ(d.findChild<QLabel*>("labOrder")->text(), "Set the order of the columns:");
         EXPECT_EQ(d.ColumnList()->item(0)->text(), "File name");

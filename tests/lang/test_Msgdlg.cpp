@@ -2,6 +2,9 @@
 #include "lang/Msgdlg.h"
 #include "platform/AppDir.h"
 
+#include "tests/support/DialogAnswers.h"
+
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -35,24 +38,38 @@ struct TUnits {
     }
 };
 
-// Shows the message through the responder and hands the built dialog to check().
-template <typename F>
-int Show(const QString& text, quint8 type, quint16 buttons, F check, int x = -1, int y = -1)
-{
-    SetMsgDlgResponder([&](TMsgDlgForm& dlg) {
-        check(dlg);
-        return 0;
-    });
-    const int r = MsgDlgShowAt(text, type, buttons, x, y, -1);
-    SetMsgDlgResponder({});
-    return r;
-}
-
 class MsgDlgTest : public ::testing::Test {
 protected:
     void SetUp() override { EnsureApp(); }
-    void TearDown() override { SetMsgDlgResponder({}); }
+    void TearDown() override { FDialogs.Finish(); }
+
+    // Shows the message as the program does and hands the dialog, once up, to check().
+    template <typename F>
+    int Show(const QString& text, quint8 type, quint16 buttons, F check, int x = -1, int y = -1)
+    {
+        FDialogs.Expect<TMsgDlgForm>([&](TMsgDlgForm& dlg) {
+            check(dlg);
+            dlg.done(0);
+        });
+        return MsgDlgShowAt(text, type, buttons, x, y, -1);
+    }
+
+    TDialogAnswers FDialogs;
 };
+
+// The answers themselves: a dialog that never came and one the answer left open each fail the
+// test; the open one is closed so that the test goes on.
+TEST_F(MsgDlgTest, AnswersFailForADialogThatNeverCameOrStayedOpen)
+{
+    TDialogAnswers answers;
+    answers.Expect<TMsgDlgForm>([](TMsgDlgForm& dlg) { dlg.done(mrOk); });
+    EXPECT_NONFATAL_FAILURE(answers.Finish(), "expected a TMsgDlgForm that never came");
+
+    answers.Expect<TMsgDlgForm>([](TMsgDlgForm&) {});
+    EXPECT_NONFATAL_FAILURE(MsgDlgShow(QStringLiteral("?"), mtConfirmation, mbOK), "the answer left the TMsgDlgForm open");
+    EXPECT_EQ(answers.Answered(), 1);
+    answers.Finish();
+}
 
 TEST_F(MsgDlgTest, ShortQuestionIsAsWideAsItsButtonRow)
 {
@@ -122,9 +139,11 @@ TEST_F(MsgDlgTest, PlacementCentredOrAtThePoint)
 {
     Show(QStringLiteral("x"), mtWarning, mbOK, [](TMsgDlgForm& dlg) { EXPECT_EQ(dlg.pos(), QPoint(30, 40)); }, 30, 40);
     const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    // Centred as placed, before the window system adds its frame.
     Show(QStringLiteral("x"), mtWarning, mbOK, [&](TMsgDlgForm& dlg) {
-        EXPECT_LE(qAbs(dlg.geometry().center().x() - centre.x()), 1);
-        EXPECT_LE(qAbs(dlg.geometry().center().y() - centre.y()), 1);
+        const QPoint frame = dlg.geometry().topLeft() - dlg.frameGeometry().topLeft();
+        EXPECT_LE(qAbs(dlg.geometry().center().x() - centre.x()), frame.x() + 1);
+        EXPECT_LE(qAbs(dlg.geometry().center().y() - centre.y()), frame.y() + 1);
     }, -1, 40);
 }
 
@@ -139,12 +158,10 @@ TEST_F(MsgDlgTest, EveryButtonAnswersItsModalResult)
         {mbAbort, "&Konec", 3}, {mbRetry, "Znov&u", 4}, {mbIgnore, "&Ignorovat", 5}, {mbAll, "&Vše", 8},
     };
     for (const Row& r : rows) {
-        SetMsgDlgResponder([&](TMsgDlgForm& dlg) {
-            EXPECT_EQ(dlg.Buttons().size(), 1);
+        FDialogs.Expect<TMsgDlgForm>([&](TMsgDlgForm& dlg) {
+            ASSERT_EQ(dlg.Buttons().size(), 1);
             EXPECT_EQ(dlg.Buttons()[0]->text(), QString::fromUtf8(r.caption));
-            dlg.show();
             dlg.Buttons()[0]->click();
-            return dlg.result();
         });
         EXPECT_EQ(MsgDlgShow(QStringLiteral("?"), mtConfirmation, r.bit), r.result) << r.caption;
     }
@@ -153,10 +170,8 @@ TEST_F(MsgDlgTest, EveryButtonAnswersItsModalResult)
         ASSERT_EQ(dlg.Buttons().size(), 9);
         EXPECT_EQ(dlg.Buttons()[0]->text(), QStringLiteral("&Ano"));
         EXPECT_EQ(dlg.Buttons()[8]->text(), QStringLiteral("&Nápověda"));
-        dlg.show();
         dlg.Buttons()[8]->click(); // help does not close the dialog
         EXPECT_TRUE(dlg.isVisible());
-        dlg.hide();
     });
 }
 
@@ -167,28 +182,28 @@ TEST_F(MsgDlgTest, KeysAndCloseBox)
         const char* name;
         quint16 buttons;
         int key; // 0: the close box
-        int result;
+        int result; // 0: the dialog stays open
     } rows[] = {
-        {"OK/Cancel Enter", mbOKCancel, Qt::Key_Return, 1},
-        {"OK/Cancel Esc", mbOKCancel, Qt::Key_Escape, 2},
-        {"Yes/No Enter", mbYesNo, Qt::Key_Return, 6},
-        {"Yes/No Esc", mbYesNo, Qt::Key_Escape, 7},
-        {"Yes/No/Cancel Esc", mbYesNoCancel, Qt::Key_Escape, 7},
+        {"OK/Cancel Enter", mbOKCancel, Qt::Key_Return, mrOk},
+        {"OK/Cancel Esc", mbOKCancel, Qt::Key_Escape, mrCancel},
+        {"Yes/No Enter", mbYesNo, Qt::Key_Return, mrYes},
+        {"Yes/No Esc", mbYesNo, Qt::Key_Escape, mrNo},
+        {"Yes/No/Cancel Esc", mbYesNoCancel, Qt::Key_Escape, mrNo},
         {"OK Esc does nothing", mbOK, Qt::Key_Escape, 0},
-        {"close box", mbYesNo, 0, 2},
+        {"close box", mbYesNo, 0, mrCancel},
     };
     for (const Row& r : rows) {
-        SetMsgDlgResponder([&](TMsgDlgForm& dlg) {
-            dlg.show();
+        FDialogs.Expect<TMsgDlgForm>([&](TMsgDlgForm& dlg) {
             if (r.key)
                 QTest::keyClick(&dlg, Qt::Key(r.key));
             else
                 dlg.close();
-            const int result = dlg.isVisible() ? 0 : dlg.result();
-            dlg.hide();
-            return result;
+            EXPECT_EQ(dlg.isVisible(), r.result == 0) << r.name;
+            if (dlg.isVisible())
+                dlg.Buttons()[0]->click();
         });
-        EXPECT_EQ(MsgDlgShow(QStringLiteral("?"), mtConfirmation, r.buttons), r.result) << r.name;
+        const int result = MsgDlgShow(QStringLiteral("?"), mtConfirmation, r.buttons);
+        EXPECT_EQ(result, r.result ? r.result : int(mrOk)) << r.name;
     }
 }
 

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -51,15 +50,7 @@ TEST_F(MainScanTest, AddADiskFromTheMenuThenUpdateItFromTheToolbar)
     Put("Music/b.mp3");
     Put("Music/Rock/a.mp3");
     // A new catalog offers the first search; this test adds through the menu instead.
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        if (auto* d = qobject_cast<TfSearchType*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            d->reject();
-        }
-    });
-    timer->start(5);
+    FDialogs.Expect<TfSearchType>([](TfSearchType& d) { d.reject(); });
     new TfMain;
     DM = new TDM;
     fMain->OpenStartupCatalog();

@@ -6,13 +6,14 @@
 #include "platform/Chooser.h"
 
 #include "tests/support/AppDirFixture.h"
+#include "tests/support/DialogAnswers.h"
 #include "tests/support/DrivesIni.h"
 
 #include <QDir>
 
 // The main window's tests: drive C: is the root and drive D: the folder "disk" of the program
 // folder, which also has its "Catalogs" folder. The test makes the window; the fixture closes
-// it and the data module after each test.
+// it and the data module after each test. FDialogs answers the window's modal dialogs.
 class MainWindowTest : public AppDirTest {
 protected:
     // A drive D: with a serial, for the tests that identify disks by it.
@@ -34,6 +35,7 @@ protected:
     }
     void TearDown() override
     {
+        FDialogs.Finish();
         SetChooserResponder({});
         SetMsgDlgResponder({});
         if (fMain) {
@@ -45,6 +47,8 @@ protected:
         qunsetenv("ZARN_DRIVES");
         AppDirTest::TearDown();
     }
+
+    TDialogAnswers FDialogs;
 
 private:
     QString FDriveDSerial;
