@@ -307,8 +307,8 @@ TEST_F(MainCatalogTest, ANewCatalogIsShownBeforeItsFirstSearch)
     w.OnAddDisks = [&](const QStringList&, const QString&) {
         seen = {TopTexts(), w.ListView->topLevelItemCount(), Caption(), w.StatusText(0)};
     };
-    const auto autoSearch = [] {
-        AnswerDialog<TfSearchType>([](TfSearchType& d) {
+    const auto autoSearch = [this] {
+        FDialogs.Expect<TfSearchType>([](TfSearchType& d) {
             d.chbAutoSearch->setChecked(true);
             d.accept();
         });
