@@ -25,13 +25,14 @@ namespace {
 enum ExitCode { ExitOk = 0, ExitUsage = 1, ExitCatalog = 2, ExitIncomplete = 3 };
 
 const char Usage[] =
-    "usage: zarn --catalog FILE [--create] [--skip-existing] [--delete-missing]\n"
+    "usage: zarn --catalog FILE [--create] [--skip-existing] [--delete-missing] [--any-serial]\n"
     "            (--add PATH | --update PATH)...\n"
     "  --add PATH        add the folder as a disk (a disk already there is updated)\n"
     "  --update PATH     bring the disk stored with this path up to date\n"
     "  --create          create FILE when it does not exist\n"
     "  --skip-existing   leave a disk that is already in the catalog alone instead of updating it\n"
     "  --delete-missing  let an update that finds no file remove the disk's files\n"
+    "  --any-serial      update a disk also from a medium with another volume serial\n"
     "PATH: a catalog path (D:\\Music) or a folder of this machine (/media/usb/Music)\n";
 
 void Out(const QString& line)
@@ -50,9 +51,10 @@ class TBatchHost : public TScanHost, public TScanFrontEnd {
 public:
     bool UpdateExisting = true;
     bool DeleteMissing = false;
+    bool AnySerial = false;
     bool Declined = false;
     QList<TDiskSummary> Summaries;
-    QStringList Unstored;
+    QStringList Unstored, Unread;
 
     int AskDiskExists(const QString&) override
     {
@@ -71,6 +73,7 @@ public:
         FLoop = nullptr;
         Summaries += run.Summaries();
         Unstored += run.Unstored();
+        Unread += run.Unread();
     }
     void ScanFinished() override
     {
@@ -78,63 +81,21 @@ public:
             FLoop->quit();
     }
     bool ConfirmEmptyUpdate(const QString&) override { return DeleteMissing; }
+    bool ConfirmSerialMismatch(const QString&, const QString&, const QString&) override { return AnySerial; }
     bool ShowsWalk() const override { return false; }
 
 private:
     QEventLoop* FLoop = nullptr;
 };
 
-// A catalog path as the folder browser would give it: a drive root with its backslash, any
-// other folder without one. Empty when the path lies on no drive.
+// A catalog path in the form the catalog keeps it (NormalizeDiskPath). Empty when the path lies
+// on no drive.
 QString CatalogPath(const QString& arg)
 {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/].*)?$"));
-    if (drive.match(arg).hasMatch()) {
-        QString p = arg;
-        p.replace(u'/', u'\\');
-        if (p.size() == 2)
-            p += u'\\';
-        while (p.size() > 3 && p.endsWith(u'\\'))
-            p.chop(1);
-        return p;
-    }
-    return Drives::ToCatalog(QFileInfo(arg).absoluteFilePath());
-}
-
-QString AsciiUpper(QString s)
-{
-    for (QChar& c : s)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return s;
-}
-
-// The disk to update for a path: the one with the current volume serial, else the only one.
-int DiskForPath(const QString& path, QString& problem)
-{
-    QString label, serial;
-    GetVolumeInfo(path, label, serial);
-    QVariant id;
-    ExecSQL(QStringLiteral("select id from disks where upper(path)=:path and upper(serial)=:serial"),
-            QVariantList{AsciiUpper(path), AsciiUpper(serial)}, id);
-    if (!IsSQLError(id) && !id.isNull())
-        return id.toInt();
-    QVariant count;
-    ExecSQL(QStringLiteral("select count(*) from disks where upper(path)=:path"), AsciiUpper(path), count);
-    if (IsSQLError(count)) {
-        problem = QStringLiteral("the catalog cannot be read");
-        return 0;
-    }
-    if (count.toInt() == 0) {
-        problem = QStringLiteral("no disk with this path in the catalog");
-        return 0;
-    }
-    if (count.toInt() > 1) {
-        problem = QStringLiteral("several disks have this path and none the current volume serial");
-        return 0;
-    }
-    ExecSQL(QStringLiteral("select id from disks where upper(path)=:path"), AsciiUpper(path), id);
-    return IsSQLError(id) || id.isNull() ? 0 : id.toInt();
+    if (drive.match(arg).hasMatch())
+        return NormalizeDiskPath(arg);
+    return NormalizeDiskPath(Drives::ToCatalog(QFileInfo(arg).absoluteFilePath()));
 }
 
 bool CreateCatalogAt(const QString& file)
@@ -154,6 +115,65 @@ struct TJob {
     bool Update;
     QString Arg;
 };
+
+// Runs one job; false when it could not even start (the reason is printed).
+bool RunJob(TZarnTree& tree, TBatchHost& host, const TJob& job, const QString& path)
+{
+    if (job.Update) {
+        QString label, serial, problem;
+        GetVolumeInfo(path, label, serial);
+        const int disk = DiskForPath(path, serial, problem);
+        QTreeWidgetItem* node = disk > 0 ? DiskRootNode(tree, disk) : nullptr;
+        if (!node) {
+            Err(QStringLiteral("%1: %2").arg(path, problem.isEmpty() ? QStringLiteral("the disk's folder is missing") : problem));
+            return false;
+        }
+        UpdateDisk(tree, host, node, QStringLiteral("*.mp3"));
+        return true;
+    }
+    const QString native = Drives::ToNative(path);
+    if (native.isEmpty() || !QFileInfo(native).isDir()) {
+        Err(QStringLiteral("%1: no such folder").arg(path));
+        return false;
+    }
+    AddDisks(tree, host, QStringList{path}, QStringLiteral("*.mp3"));
+    return true;
+}
+
+// One line per disk the job worked on; false when one of them failed.
+bool PrintSummaries(const QList<TDiskSummary>& summaries)
+{
+    bool ok = true;
+    for (const TDiskSummary& s : summaries) {
+        QString note = s.Note;
+        if (note.isEmpty() && s.DiskID == 0)
+            note = QStringLiteral("no MP3 file found, no disk made");
+        // An update walks the stored path with a backslash appended; show it as stored.
+        QString shown = s.Path;
+        if (shown.size() > 3 && shown.endsWith(u'\\'))
+            shown.chop(1);
+        Out(QStringLiteral("%1: added %2, removed %3, unchanged %4, skipped %5, %6 s%7")
+                .arg(shown)
+                .arg(s.Added)
+                .arg(s.Removed)
+                .arg(s.Kept)
+                .arg(s.Skipped)
+                .arg(s.Seconds, 0, 'f', 2)
+                .arg(note.isEmpty() ? QString() : QStringLiteral(" (") + note + u')'));
+        ok = ok && !s.Failed;
+    }
+    return ok;
+}
+
+// Names what was not stored or not read, each list cut to its first lines and a count.
+void PrintLeftOut(const char* what, const QStringList& paths)
+{
+    constexpr int shown = 50;
+    for (const QString& p : paths.mid(0, shown))
+        Err(QStringLiteral("%1: %2").arg(QLatin1String(what), p));
+    if (paths.size() > shown)
+        Err(QStringLiteral("%1: ... and %2 more").arg(QLatin1String(what)).arg(paths.size() - shown));
+}
 
 int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<TJob>& jobs)
 {
@@ -184,7 +204,6 @@ int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<T
     int code = ExitOk;
     for (const TJob& job : jobs) {
         const QString path = CatalogPath(job.Arg);
-        const QString native = path.isEmpty() ? QString() : Drives::ToNative(path);
         if (path.isEmpty()) {
             Err(QStringLiteral("%1: not on any drive").arg(job.Arg));
             code = ExitIncomplete;
@@ -192,62 +211,20 @@ int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<T
         }
         const qsizetype before = host.Summaries.size();
         host.Declined = false;
-        if (job.Update) {
-            QString problem;
-            const int disk = DiskForPath(path, problem);
-            QVariant folder;
-            if (disk > 0)
-                ExecSQL(QStringLiteral("select id from folders where iddisk=:iddisk"), disk, folder);
-            QTreeWidgetItem* node = folder.isValid() && !folder.isNull() && !IsSQLError(folder)
-                                        ? tree.FindSiblingByID(nullptr, folder.toInt())
-                                        : nullptr;
-            if (!node) {
-                Err(QStringLiteral("%1: %2").arg(path, problem.isEmpty() ? QStringLiteral("the disk's folder is missing") : problem));
-                code = ExitIncomplete;
-                continue;
-            }
-            UpdateDisk(tree, host, node, QStringLiteral("*.mp3"));
-        } else {
-            if (native.isEmpty() || !QFileInfo(native).isDir()) {
-                Err(QStringLiteral("%1: no such folder").arg(path));
-                code = ExitIncomplete;
-                continue;
-            }
-            AddDisks(tree, host, QStringList{path}, QStringLiteral("*.mp3"));
-        }
-        if (host.Declined) {
+        if (!RunJob(tree, host, job, path)) {
+            code = ExitIncomplete;
+        } else if (host.Declined) {
             Out(QStringLiteral("%1: already in the catalog, left alone").arg(path));
-            continue;
-        }
-        if (host.Summaries.size() == before) {
+        } else if (host.Summaries.size() == before) {
             Err(QStringLiteral("%1: nothing was done").arg(path));
             code = ExitIncomplete;
-            continue;
-        }
-        for (qsizetype i = before; i < host.Summaries.size(); ++i) {
-            const TDiskSummary& s = host.Summaries[i];
-            QString note = s.Note;
-            if (note.isEmpty() && s.DiskID == 0)
-                note = QStringLiteral("no MP3 file found, no disk made");
-            // An update walks the stored path with a backslash appended; show it as stored.
-            QString shown = s.Path;
-            if (shown.size() > 3 && shown.endsWith(u'\\'))
-                shown.chop(1);
-            Out(QStringLiteral("%1: added %2, removed %3, unchanged %4, skipped %5, %6 s%7")
-                    .arg(shown)
-                    .arg(s.Added)
-                    .arg(s.Removed)
-                    .arg(s.Kept)
-                    .arg(s.Skipped)
-                    .arg(s.Seconds, 0, 'f', 2)
-                    .arg(note.isEmpty() ? QString() : QStringLiteral(" (") + note + u')'));
-            if (s.Failed)
-                code = ExitIncomplete;
+        } else if (!PrintSummaries(host.Summaries.mid(before))) {
+            code = ExitIncomplete;
         }
     }
-    for (const QString& u : std::as_const(host.Unstored))
-        Err(QStringLiteral("not stored: %1").arg(u));
-    if (!host.Unstored.isEmpty())
+    PrintLeftOut("not read", host.Unread);
+    PrintLeftOut("not stored", host.Unstored);
+    if (!host.Unstored.isEmpty() || !host.Unread.isEmpty())
         code = ExitIncomplete;
     return code;
 }
@@ -291,6 +268,8 @@ int RunBatch(int argc, char* argv[])
             host.UpdateExisting = false;
         } else if (a == u"--delete-missing") {
             host.DeleteMissing = true;
+        } else if (a == u"--any-serial") {
+            host.AnySerial = true;
         } else {
             std::fputs(Usage, stderr);
             return ExitUsage;

@@ -81,16 +81,6 @@ QTreeWidgetItem* LastDescendant(QTreeWidgetItem* node)
     return node;
 }
 
-// The comparison form of a stored path: the drive letter, its colon and the letter case do
-// not matter, a trailing backslash is always there.
-QString PathKey(const QString& path)
-{
-    QString p = path;
-    if (!p.endsWith(u'\\'))
-        p += u'\\';
-    return p.mid(2).toLower();
-}
-
 void DetachAndRelease(QTreeWidgetItem* node)
 {
     if (auto* n = dynamic_cast<TZarnTreeNode*>(node))
@@ -157,6 +147,74 @@ QString TTreeViewRecursiveSearch::Run(QTreeWidgetItem* start)
 }
 
 // ---------------------------------------------------------------------------------------------
+// TTreePathIndex
+
+QString TTreePathIndex::ExactKey(const QString& path)
+{
+    QString p = path.mid(2);
+    if (!p.endsWith(u'\\'))
+        p += u'\\';
+    return p;
+}
+
+QString TTreePathIndex::FoldedKey(const QString& path)
+{
+    return ExactKey(path).toCaseFolded();
+}
+
+void TTreePathIndex::AddSubtree(QTreeWidgetItem* start)
+{
+    TTreeViewIterator it(start);
+    it.OnNode = [this](QTreeWidgetItem* node) {
+        if (const TTreeObject* d = NodeData(node))
+            FByFolded[FoldedKey(d->Path)].append(node);
+    };
+    it.Run();
+}
+
+void TTreePathIndex::RemoveSubtree(QTreeWidgetItem* start)
+{
+    TTreeViewIterator it(start);
+    it.OnNode = [this](QTreeWidgetItem* node) {
+        const TTreeObject* d = NodeData(node);
+        if (!d)
+            return;
+        const auto entry = FByFolded.find(FoldedKey(d->Path));
+        if (entry == FByFolded.end())
+            return;
+        entry->removeAll(node);
+        if (entry->isEmpty())
+            FByFolded.erase(entry);
+    };
+    it.Run();
+}
+
+QTreeWidgetItem* TTreePathIndex::Find(const QString& path) const
+{
+    if (QTreeWidgetItem* node = FindExact(path))
+        return node;
+    const auto entry = FByFolded.constFind(FoldedKey(path));
+    return entry != FByFolded.constEnd() && entry->size() == 1 ? entry->first() : nullptr;
+}
+
+QTreeWidgetItem* TTreePathIndex::FindExact(const QString& path) const
+{
+    const auto entry = FByFolded.constFind(FoldedKey(path));
+    if (entry == FByFolded.constEnd())
+        return nullptr;
+    const QString exact = ExactKey(path);
+    for (QTreeWidgetItem* node : *entry)
+        if (ExactKey(NodeData(node)->Path) == exact)
+            return node;
+    return nullptr;
+}
+
+QList<QTreeWidgetItem*> TTreePathIndex::FindAll(const QString& path) const
+{
+    return FByFolded.value(FoldedKey(path));
+}
+
+// ---------------------------------------------------------------------------------------------
 // TZarnTree
 
 TZarnTree::TZarnTree(QTreeWidget* treeView, TIcons* icons)
@@ -216,27 +274,46 @@ void TZarnTree::LoadTree()
     }
     q.Close();
 
-    int currentParentID = -1;
-    QTreeWidgetItem* currentParent = nullptr;
+    // A child may have a lower ID than its parent (rows written by another program, or moved
+    // by a repair), so the nodes are linked only once all are read: from each placed node to
+    // its children in ID order. Rows that no chain links to a disk (missing parent, a loop)
+    // stay out.
+    QHash<int, QList<TZarnTreeNode*>> children;
     q.Open(QStringLiteral(
         "Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is not null order by PARENTID, ID"));
-    for (q.First(); !q.Eof(); q.Next()) {
-        const int parentID = q.FieldByName(QStringLiteral("PARENTID")).toInt();
-        if (parentID != currentParentID) {
-            currentParent = byID.value(parentID, nullptr);
-            if (!currentParent)
-                currentParent = FindNodeByID(parentID);
-            currentParentID = parentID;
+    struct Unplaced {
+        QHash<int, QList<TZarnTreeNode*>>& nodes;
+        ~Unplaced()
+        {
+            for (const QList<TZarnTreeNode*>& list : std::as_const(nodes))
+                qDeleteAll(list);
         }
-        if (!currentParent)
-            continue; // orphan: its parent row is missing, so it and its descendants stay out
+    } unplaced{children};
+    for (q.First(); !q.Eof(); q.Next()) {
         auto data = std::make_unique<TTreeObject>();
         data->FolderID = q.FieldByName(QStringLiteral("ID")).toInt();
         data->Path = q.FieldByName(QStringLiteral("PATH")).toString();
         auto* node = new TZarnTreeNode(std::move(data), FIcons ? FIcons->Images() : nullptr);
+        children[q.FieldByName(QStringLiteral("PARENTID")).toInt()].append(node);
         node->setText(0, q.FieldByName(QStringLiteral("NAME")).toString());
-        currentParent->addChild(node);
-        byID.insert(node->Data()->FolderID, node);
+    }
+    q.Close();
+
+    QList<QTreeWidgetItem*> placed = tops;
+    // Parents among the nodes that were there before this load.
+    for (auto it = children.cbegin(); it != children.cend(); ++it)
+        if (!byID.contains(it.key()))
+            if (QTreeWidgetItem* old = FindNodeByID(it.key()))
+                placed.append(old);
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        const TTreeObject* d = NodeData(placed[i]);
+        if (!d)
+            continue;
+        const QList<TZarnTreeNode*> mine = children.take(d->FolderID);
+        for (TZarnTreeNode* child : mine) {
+            placed[i]->addChild(child);
+            placed.append(child);
+        }
     }
 }
 
@@ -265,16 +342,22 @@ QTreeWidgetItem* TZarnTree::AddDisk(QTreeWidgetItem* /*sibling*/, const QString&
     if (diskID == -1)
         return nullptr;
 
-    const int folderID = InsertRow(
-        QStringLiteral("insert into FOLDERS (NAME, PATH, IDDISK, PARENTID) values (:NAME, :PATH, :IDDISK, :PARENTID)"),
-        QVariantList{name, path, diskID, QVariant()});
-    if (folderID == -1) {
+    QTreeWidgetItem* node = AddRootFolder(diskID, name, path);
+    if (!node) {
         // A disk without its root folder could never be shown or removed: take it back.
         ExecSQL(QStringLiteral("delete from DISKS where ID=:ID"), diskID);
         diskID = -1;
-        return nullptr;
     }
+    return node;
+}
 
+QTreeWidgetItem* TZarnTree::AddRootFolder(int diskID, const QString& name, const QString& path)
+{
+    const int folderID = InsertRow(
+        QStringLiteral("insert into FOLDERS (NAME, PATH, IDDISK, PARENTID) values (:NAME, :PATH, :IDDISK, :PARENTID)"),
+        QVariantList{name, path, diskID, QVariant()});
+    if (folderID == -1)
+        return nullptr;
     auto data = std::make_unique<TTreeObject>();
     data->FolderID = folderID;
     data->Path = path;
@@ -359,14 +442,24 @@ QTreeWidgetItem* TZarnTree::FindNodeByPath(QTreeWidgetItem* start, const QString
 {
     if (!start)
         return nullptr;
-    const QString key = PathKey(path);
+    const QString exact = TTreePathIndex::ExactKey(path);
+    const QString folded = exact.toCaseFolded();
+    QTreeWidgetItem* only = nullptr;
+    int folds = 0;
     const int level = NodeLevel(start);
     for (QTreeWidgetItem* node = start; node && NodeLevel(node) >= level; node = NextNode(node)) {
         const TTreeObject* d = NodeData(node);
-        if (PathKey(d ? d->Path : QString()) == key)
+        if (!d)
+            continue;
+        const QString key = TTreePathIndex::ExactKey(d->Path);
+        if (key == exact)
             return node;
+        if (key.toCaseFolded() == folded) {
+            only = node;
+            ++folds;
+        }
     }
-    return nullptr;
+    return folds == 1 ? only : nullptr;
 }
 
 QTreeWidgetItem* TZarnTree::RootOf(QTreeWidgetItem* node)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QTreeWidgetItem>
 #include <functional>
@@ -57,6 +59,35 @@ private:
     QString FList;
 };
 
+// The folder nodes of one subtree by their stored path. The drive letter and a trailing
+// backslash never matter. A path spelled exactly as stored finds its folder; otherwise a path
+// that differs only in letter case finds the one folder so spelled, and nothing when two
+// folders differ from it only in case (Rock and rock on one medium stay two folders).
+class TTreePathIndex {
+public:
+    TTreePathIndex() = default;
+    // Indexes start and all its descendants.
+    explicit TTreePathIndex(QTreeWidgetItem* start) { AddSubtree(start); }
+
+    void AddSubtree(QTreeWidgetItem* start);
+    // Forgets start and its descendants (call before they are deleted or their paths change).
+    void RemoveSubtree(QTreeWidgetItem* start);
+    // The exact spelling wins; else the only folder equal without regard to case; else null.
+    QTreeWidgetItem* Find(const QString& path) const;
+    // Only the folder spelled exactly so.
+    QTreeWidgetItem* FindExact(const QString& path) const;
+    // Every folder whose path equals path without regard to case.
+    QList<QTreeWidgetItem*> FindAll(const QString& path) const;
+
+    // The comparison forms of a path: without drive letter and colon, ending with "\"; the
+    // folded one also without letter case.
+    static QString ExactKey(const QString& path);
+    static QString FoldedKey(const QString& path);
+
+private:
+    QHash<QString, QList<QTreeWidgetItem*>> FByFolded;
+};
+
 // The catalog tree: the disks and folders of the open catalog on the main window's tree view.
 // Every node is one FOLDERS row; a disk is shown as its root folder.
 class TZarnTree {
@@ -80,6 +111,8 @@ public:
     // the new disk's identifier (-1 when the disk row could not be inserted). No node is made
     // when either insert fails.
     QTreeWidgetItem* AddDisk(QTreeWidgetItem* sibling, const QString& path, int& diskID);
+    // Inserts the root folder row of an existing disk and appends its node; null on failure.
+    QTreeWidgetItem* AddRootFolder(int diskID, const QString& name, const QString& path);
     // Inserts a FOLDERS row below parent and appends its node; null when the insert failed.
     QTreeWidgetItem* AddFolder(QTreeWidgetItem* parent, const QString& name, const QString& path);
     // Removes the node and its descendants from the tree and their rows from the catalog.
@@ -89,6 +122,8 @@ public:
 
     QTreeWidgetItem* FindNodeByID(int id) const;
     QTreeWidgetItem* FindSiblingByID(QTreeWidgetItem* start, int id) const;
+    // A node from start onwards in tree order, down to start's level, by path (as
+    // TTreePathIndex::Find: exact spelling first, else the only one equal without case).
     QTreeWidgetItem* FindNodeByPath(QTreeWidgetItem* start, const QString& path) const;
     static QTreeWidgetItem* RootOf(QTreeWidgetItem* node);
     QString NodePath(QTreeWidgetItem* node) const;

@@ -235,6 +235,26 @@ int MsgDlgShowAt(const QString& text, quint8 type, quint16 buttons, qint32 x, qi
     return form.exec();
 }
 
+void TMsgDlgForm::SetDefaultButton(int result)
+{
+    for (QPushButton* b : std::as_const(FButtons)) {
+        const bool mine = b->property("ModalResult").toInt() == result;
+        b->setDefault(mine);
+        if (mine)
+            b->setFocus();
+    }
+}
+
+int MsgDlgShowDefault(const QString& text, quint8 type, quint16 buttons, int defaultResult)
+{
+    LoadDialogTexts();
+    TMsgDlgForm form(text, type, buttons, -1, -1, -1);
+    form.SetDefaultButton(defaultResult);
+    if (Responder())
+        return Responder()(form);
+    return form.exec();
+}
+
 int MsgDlgShow(const QString& text, quint8 type, quint16 buttons, qint32 helpContext)
 {
     return MsgDlgShowAt(text, type, buttons, -1, -1, helpContext);

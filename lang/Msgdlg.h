@@ -53,6 +53,8 @@ public:
     QLabel* Icon() const { return FIcon; } // null for the custom type
     const QList<QPushButton*>& Buttons() const { return FButtons; }
     qint32 HelpContext() const { return FHelpContext; }
+    // Makes the button with this modal result the default and focused one (Enter presses it).
+    void SetDefaultButton(int result);
     // The average character size the layout was computed from.
     QSize AverageChar() const { return FAverageChar; }
 
@@ -73,6 +75,9 @@ private:
 int MsgDlgShow(const QString& text, quint8 type, quint16 buttons, qint32 helpContext = -1);
 // The same with the dialog's top left corner at (x, y); centred when either is negative.
 int MsgDlgShowAt(const QString& text, quint8 type, quint16 buttons, qint32 x, qint32 y, qint32 helpContext = -1);
+
+// MsgDlgShow with another default button than Yes or OK, for questions whose safe answer is No.
+int MsgDlgShowDefault(const QString& text, quint8 type, quint16 buttons, int defaultResult);
 
 // Reads the eight button captions and the four titles from the language (done by every show).
 void LoadDialogTexts();

@@ -1,6 +1,7 @@
 #include "DirList.h"
 
 #include <QFile>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -46,6 +47,18 @@ bool IsKernelFileSystem(int fd)
 
 } // namespace
 
+TIdentity Identify(const QString& nativeFolder)
+{
+    TIdentity id;
+    struct stat st {};
+    if (nativeFolder.isEmpty() || ::stat(QFile::encodeName(nativeFolder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return id;
+    id.Ok = true;
+    id.Device = static_cast<std::uint64_t>(st.st_dev);
+    id.Inode = static_cast<std::uint64_t>(st.st_ino);
+    return id;
+}
+
 Listing List(const QString& nativeFolder)
 {
     Listing result;
@@ -62,6 +75,8 @@ Listing List(const QString& nativeFolder)
         result.Inode = static_cast<std::uint64_t>(self.st_ino);
     }
     result.Virtual = IsKernelFileSystem(fd);
+    // readdir tells a failure from the end of the folder only by errno.
+    errno = 0;
     while (const dirent* e = ::readdir(dir)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
@@ -76,9 +91,14 @@ Listing List(const QString& nativeFolder)
             isDir = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
         result.Entries.append({QFile::decodeName(n), isDir});
+        errno = 0;
     }
+    // A listing cut short by an I/O error is no listing: its caller must not take the missing
+    // entries for absent ones.
+    result.Ok = errno == 0;
     ::closedir(dir);
-    result.Ok = true;
+    if (!result.Ok)
+        result.Entries.clear();
     return result;
 }
 

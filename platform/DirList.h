@@ -24,6 +24,14 @@ struct Listing {
     QList<Entry> Entries;    // every entry except "." and "..", in the file system's order
 };
 
+// Who a native folder is (after following links): a folder replaced by another one, such as a
+// medium swapped under the same mount point, has another identity.
+struct TIdentity {
+    bool Ok = false;
+    std::uint64_t Device = 0, Inode = 0;
+};
+TIdentity Identify(const QString& nativeFolder);
+
 // Lists a native folder. Never throws; a failure gives Ok == false and no entries.
 Listing List(const QString& nativeFolder);
 

@@ -8,6 +8,7 @@
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <numeric>
 
 #include "browser/BrowserUtils.h"
@@ -15,6 +16,7 @@
 #include "catalog/SQL.h"
 #include "lang/Language.h"
 #include "lang/Msgdlg.h"
+#include "platform/DirList.h"
 #include "platform/Drives.h"
 #include "scan/DiskCaps.h"
 #include "scan/mFileScan.h"
@@ -33,6 +35,10 @@ constexpr TKeyText ScanTexts[] = {
     {"EmptyDiskUpdate", "Na disku \"%s\" nebyl nalezen žádný soubor. Možná není vložen do mechaniky.\r\n"
                         "Chcete přesto odstranit z katalogu všechny jeho soubory?"},
     {"DisksNotStored", "Tyto disky, složky nebo soubory se nepodařilo uložit do katalogu:\r\n%s"},
+    {"FoldersNotRead", "Tyto složky se nepodařilo přečíst; co pod nimi katalog obsahuje, zůstalo beze změny:\r\n%s"},
+    {"DiskSerialDiffers", "V mechanice je jiné médium (sériové číslo %found) než aktualizovaný disk \"%path\" "
+                          "(sériové číslo %stored).\r\nChcete přesto aktualizovat obsah disku podle tohoto média? "
+                          "Soubory, které na něm nejsou, budou z katalogu odstraněny."},
 };
 
 const QString FileInsert = QStringLiteral(
@@ -47,13 +53,9 @@ QString FolderOf(const QString& hit)
     return hit.left(hit.lastIndexOf(u'\\') + 1);
 }
 
-QString AsciiUpper(const QString& s)
+bool IsAsciiLetter(QChar c)
 {
-    QString r = s;
-    for (QChar& c : r)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return r;
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
 } // namespace
@@ -76,25 +78,26 @@ QString TDiscScanRun::Cut(const QString& text, int len)
     return text.left(n);
 }
 
-TDiscScanRun::TDiscScanRun(TZarnTree& tree, QObject* parent)
-    : QObject(parent), FileScan(new TmFileScan(this)), FTree(tree)
+TDiscScanRun::TDiscScanRun(TZarnTree& tree, TScanJob job, QObject* parent)
+    : QObject(parent), FTree(tree), FJob(std::move(job)), FFileScan(new TmFileScan(this))
 {
-    FileScan->SubDirs = true;
-    FileScan->OnReady = [this](QObject*, const QStringList& result) { Ready(result); };
+    FDiskID = FJob.DiskID;
+    FFileScan->SubDirs = true;
+    FFileScan->OnReady = [this](QObject*, const QStringList& result) { Ready(result); };
 }
 
 TDiscScanRun::~TDiscScanRun()
 {
     // The search goes first: its worker is stopped and joined while everything its handlers
     // could touch is still there.
-    delete FileScan;
+    delete FFileScan;
 }
 
 void TDiscScanRun::Start()
 {
-    if (PathList.isEmpty() || FPhase != TPhase::Idle)
+    if (FJob.Paths.isEmpty() || FPhase != TPhase::Idle)
         return;
-    PathIndex = 0;
+    FPathIndex = 0;
     StartPath();
 }
 
@@ -102,26 +105,37 @@ void TDiscScanRun::StartPath()
 {
     FPhase = TPhase::Walking;
     FSummaries.append(TDiskSummary{});
-    Current().Path = PathList[PathIndex];
+    const QString& path = FJob.Paths[FPathIndex];
+    Current().Path = path;
     FClock.start();
     if (Front)
-        Front->ScanCaption(ScanText("ScanningDisk") + u' ' + PathList[PathIndex]);
+        Front->ScanCaption(ScanText("ScanningDisk") + u' ' + path);
     if (!Front || Front->ShowsWalk())
-        FileScan->OnFileFound = [this](QObject*, const QString& fileName) {
+        FFileScan->OnFileFound = [this](QObject*, const QString& fileName) {
             if (Front)
                 Front->ScanFolder(FolderOf(fileName));
         };
     else
-        FileScan->OnFileFound = nullptr;
-    FileScan->Paths = QStringList{PathList[PathIndex]};
-    FileScan->Filters = QStringList{FileMask};
-    FileScan->Start();
+        FFileScan->OnFileFound = nullptr;
+    FFileScan->Paths = QStringList{path};
+    FFileScan->Filters = QStringList{FJob.Mask};
+    FFileScan->Start();
 }
 
 void TDiscScanRun::Stop()
 {
-    StopRequested = true;
-    FileScan->Stop();
+    FStopRequested = true;
+    FFileScan->Stop();
+}
+
+void TDiscScanRun::StopWalk()
+{
+    FFileScan->Stop();
+}
+
+bool TDiscScanRun::WalkStopped() const
+{
+    return FFileScan->Stopped();
 }
 
 void TDiscScanRun::Ready(const QStringList& hits)
@@ -130,51 +144,70 @@ void TDiscScanRun::Ready(const QStringList& hits)
     try {
         ReadyImpl(hits);
     } catch (const std::exception& e) {
-        Current().Failed = true;
-        Current().Note = QString::fromLocal8Bit(e.what());
-        Finish();
+        Fail(QString::fromLocal8Bit(e.what()), false);
     } catch (...) {
-        Current().Failed = true;
-        Finish();
+        Fail(QString(), false);
     }
+}
+
+void TDiscScanRun::Fail(const QString& note, bool unstored)
+{
+    Current().Failed = true;
+    if (!note.isEmpty())
+        Current().Note = note;
+    if (unstored)
+        NoteUnstored(FJob.Paths[FPathIndex]);
+    Finish();
+}
+
+bool TDiscScanRun::SameMedium(const TWalkReport& report)
+{
+    // The medium must still be there, as the same folder: taken out, or swapped for another
+    // mounted at the same place, the walk's list is partial or foreign.
+    const QString native = Drives::ToNative(FJob.Paths[FPathIndex]);
+    if (native.isEmpty())
+        return false;
+    const DirList::TIdentity now = DirList::Identify(native);
+    return now.Ok && (report.RootDevice == 0 || (now.Device == report.RootDevice && now.Inode == report.RootInode));
 }
 
 void TDiscScanRun::ReadyImpl(const QStringList& found)
 {
     FPhase = TPhase::Inserting;
+    const TWalkReport report = FFileScan->Report();
+    const QString path = FJob.Paths[FPathIndex];
+
+    // Only regular files are stored: a folder whose name matches the mask is no file.
     QStringList hits = found;
+    if (!report.DirHits.isEmpty()) {
+        const QSet<QString> dirs(report.DirHits.begin(), report.DirHits.end());
+        hits.removeIf([&](const QString& h) { return dirs.contains(h); });
+    }
     if (!hits.isEmpty() && Front)
         Front->ScanProgressMax(int(hits.size()) - 1);
     SortHits(hits);
+    for (const QString& u : report.Unnamed) {
+        ++Current().Skipped;
+        NoteUnstored(u);
+    }
+    FProtected.clear();
+    for (const QString& u : report.Unlisted) {
+        if (!FUnread.contains(u))
+            FUnread.append(u);
+        FProtected.append(TTreePathIndex::FoldedKey(u));
+    }
+    const bool mediumThere = SameMedium(report);
+    const bool rootUnread = !report.Unlisted.isEmpty()
+                            && TTreePathIndex::FoldedKey(report.Unlisted.first()) == TTreePathIndex::FoldedKey(path);
 
-    const QString path = PathList[PathIndex];
-    // A medium taken out during the walk leaves a partial list: nothing is written from it.
-    const QString native = Drives::ToNative(path);
-    const bool mediumThere = !native.isEmpty() && QFileInfo(native).isDir();
-
-    if (UpdateMode) {
-        Current().DiskID = DiskID;
-        if (!mediumThere && !hits.isEmpty()) {
-            Current().Failed = true;
-            Current().Note = QStringLiteral("medium gone during the walk, nothing changed");
-            NoteUnstored(path);
-            Finish();
+    if (FJob.Update) {
+        Current().DiskID = FDiskID;
+        if (rootUnread)
+            return Fail(QStringLiteral("the disk's folder cannot be read, nothing changed"), false);
+        if (!mediumThere && (!hits.isEmpty() || !report.Unlisted.isEmpty()))
+            return Fail(QStringLiteral("medium gone during the walk, nothing changed"), true);
+        if (!UpdatePath(hits))
             return;
-        }
-        if (hits.isEmpty() && !(Front && Front->ConfirmEmptyUpdate(path))) {
-            Current().Failed = true;
-            Current().Note = QStringLiteral("no file found (medium missing?), nothing changed");
-            Finish();
-            return;
-        }
-        if (!Resync(hits)) {
-            Current().Failed = true;
-            Current().Note = QStringLiteral("stored files could not be read, nothing changed");
-            NoteUnstored(path);
-            Finish();
-            return;
-        }
-        InsertHits(hits, RootNode);
     } else if (!hits.isEmpty()) {
         QTreeWidgetItem* node = nullptr;
         int newID = -1;
@@ -188,8 +221,9 @@ void TDiscScanRun::ReadyImpl(const QStringList& found)
                 Current().Note = QStringLiteral("the disk row could not be stored");
         }
         if (node) {
-            DiskID = newID;
+            FDiskID = newID;
             Current().DiskID = newID;
+            FIndex = TTreePathIndex(node);
             InsertHits(hits, node);
         } else {
             Current().Failed = true;
@@ -197,22 +231,53 @@ void TDiscScanRun::ReadyImpl(const QStringList& found)
             NoteUnstored(path);
         }
     }
+    if (!report.Unlisted.isEmpty())
+        Current().Failed = true;
     EndPath();
+}
+
+bool TDiscScanRun::UpdatePath(QStringList& hits)
+{
+    const QString path = FJob.Paths[FPathIndex];
+    // Another volume in the drive would look like a disk whose files are all gone.
+    QVariant stored;
+    ExecSQL(QStringLiteral("select serial from disks where id=:id"), FDiskID, stored);
+    QString label, serial;
+    GetVolumeInfo(path, label, serial);
+    const QString storedSerial = IsSQLError(stored) ? QString() : stored.toString().trimmed();
+    const auto known = [](const QString& s) { return !s.isEmpty() && s != u"00000000"; };
+    if (known(storedSerial) && known(serial) && storedSerial.compare(serial, Qt::CaseInsensitive) != 0
+        && !(Front && Front->ConfirmSerialMismatch(path, storedSerial, serial))) {
+        Fail(QStringLiteral("the medium has serial %1, the disk %2: nothing changed").arg(serial, storedSerial), false);
+        return false;
+    }
+    if (hits.isEmpty() && FUnread.isEmpty() && !(Front && Front->ConfirmEmptyUpdate(path))) {
+        Fail(QStringLiteral("no file found (medium missing?), nothing changed"), false);
+        return false;
+    }
+    if (!Resync(hits)) {
+        Fail(QStringLiteral("stored files could not be read, nothing changed"), true);
+        return false;
+    }
+    if (!FStopRequested)
+        InsertHits(hits, FJob.RootNode);
+    RemoveEmptyFolders();
+    return true;
 }
 
 void TDiscScanRun::EndPath()
 {
     Current().Seconds = FClock.nsecsElapsed() / 1e9;
-    if (PathIndex >= PathList.size() - 1 || StopRequested) {
+    if (FPathIndex >= FJob.Paths.size() - 1 || FStopRequested) {
         ExecSQL(QStringLiteral("update disks set scanned=:scanned where id=:id"),
-                QVariantList{QDateTime::currentDateTime(), DiskID});
+                QVariantList{QDateTime::currentDateTime(), FDiskID});
         Finish();
         return;
     }
-    Position = 0;
+    FPosition = 0;
     if (Front)
-        Front->ScanProgress(Position);
-    ++PathIndex;
+        Front->ScanProgress(FPosition);
+    ++FPathIndex;
     StartPath();
 }
 
@@ -230,7 +295,7 @@ QString TDiscScanRun::NativeOf(const QString& hit)
     // The drive table is read afresh on every translation, which would cost more than reading
     // the file: the disk's folder is translated once per path and the hits below it are
     // appended to it. The walk built every hit from that folder and plain names.
-    QString prefix = PathList[PathIndex];
+    QString prefix = FJob.Paths[FPathIndex];
     IncludeBackslash(prefix);
     if (FNativeFor != prefix) {
         FNativeFor = prefix;
@@ -279,19 +344,19 @@ void TDiscScanRun::InsertHits(const QStringList& hits, QTreeWidgetItem* parent)
 {
     if (hits.isEmpty() || !parent)
         return;
-    LastFolder.clear();
-    LastFolderID = -1;
+    FLastFolder.clear();
+    FLastFolderID = -1;
     for (const QString& hit : hits) {
         if (Front) {
             Front->ScanFolder(FolderOf(hit));
-            Front->ScanProgress(++Position);
+            Front->ScanProgress(++FPosition);
         } else {
-            ++Position;
+            ++FPosition;
         }
         AddFile(hit, parent);
         if (Front)
             Front->ProcessMessages();
-        if (StopRequested)
+        if (FStopRequested)
             break;
     }
 }
@@ -299,13 +364,13 @@ void TDiscScanRun::InsertHits(const QStringList& hits, QTreeWidgetItem* parent)
 void TDiscScanRun::AddFile(const QString& hit, QTreeWidgetItem* root)
 {
     const QString folder = FolderOf(hit);
-    if (folder != LastFolder) {
-        LastFolder = folder;
-        LastFolderID = FindOrCreateFolder(folder, root);
+    if (folder != FLastFolder) {
+        FLastFolder = folder;
+        FLastFolderID = FindOrCreateFolder(folder, root);
     }
     TDiskSummary& sum = Current();
     // A file of a folder that could not be stored has no row to belong to.
-    if (LastFolderID == -1) {
+    if (FLastFolderID == -1) {
         ++sum.Skipped;
         return;
     }
@@ -321,220 +386,392 @@ void TDiscScanRun::AddFile(const QString& hit, QTreeWidgetItem* root)
         ++sum.Skipped;
         return;
     }
-    FillMP3Info(native, Info);
+    FillMP3Info(native, FInfo);
     // The server measures these columns in bytes, so it would take a longer text; the catalog
     // keeps to the declared characters. Cutting keeps the file in the catalog.
     const QVariantList values{
-        LastFolderID,
-        DiskID,
+        FLastFolderID,
+        FDiskID,
         name,
-        Info.Duration,
-        Info.FileSize,
-        Info.BitRate,
-        Cut(Info.ChannelMode, 50),
-        Info.SampleRate,
-        Cut(QString::number(Info.Track), 10),
-        Cut(Info.Album, 100),
-        Cut(Info.Title, 100),
-        Cut(Info.Artist, 100),
-        Cut(Info.Genre, 30),
-        Cut(Info.Year, 10),
-        Cut(Info.Comment, 1000),
+        FInfo.Duration,
+        FInfo.FileSize,
+        FInfo.BitRate,
+        Cut(FInfo.ChannelMode, 50),
+        FInfo.SampleRate,
+        Cut(QString::number(FInfo.Track), 10),
+        Cut(FInfo.Album, 100),
+        Cut(FInfo.Title, 100),
+        Cut(FInfo.Artist, 100),
+        Cut(FInfo.Genre, 30),
+        Cut(FInfo.Year, 10),
+        Cut(FInfo.Comment, 1000),
     };
-    if (ExecSQL(FileInsert, values))
+    if (ExecSQL(FileInsert, values)) {
         ++sum.Added;
-    else
+    } else {
         ++sum.Skipped;
+        NoteUnstored(hit);
+    }
 }
 
 int TDiscScanRun::FindOrCreateFolder(const QString& folderPath, QTreeWidgetItem* root)
 {
     if (!root)
         return -1;
-    const QString r = PathList[PathIndex];
+    // The walk built every hit from the disk's path, so the folder starts with it.
+    const QString r = FJob.Paths[FPathIndex];
     QString f = folderPath;
-    if (f.toLower().contains(r.toLower()))
+    if (f.startsWith(r, Qt::CaseInsensitive))
         f.remove(0, r.size());
-    if (f.endsWith(u'\\'))
-        f.chop(1);
-    if (f.startsWith(u'\\'))
-        f.remove(0, 1);
-    QStringList components;
-    SplitString(QStringLiteral("\\"), f, components);
+    const QStringList components = f.split(u'\\', Qt::SkipEmptyParts);
 
     QTreeWidgetItem* current = root;
     QString acc = r;
-    for (const QString& c : std::as_const(components)) {
+    for (const QString& c : components) {
         if (!acc.endsWith(u'\\'))
             acc += u'\\';
         acc += c;
-        if (QTreeWidgetItem* node = FTree.FindNodeByPath(root->child(0), acc)) {
+        // Only the folder spelled exactly so: a folder whose name differs in case is another
+        // folder of the medium (a case-only rename was followed before the inserts).
+        if (QTreeWidgetItem* node = FIndex.FindExact(acc)) {
             current = node;
             continue;
         }
         // The path is how the folder is found again; a name is only a caption and may be cut.
-        if (acc.size() > FolderPathLen) {
-            current = nullptr;
-        } else {
-            current = FTree.AddFolder(current, Cut(c, FolderNameLen), acc);
-        }
+        current = acc.size() > FolderPathLen ? nullptr : FTree.AddFolder(current, Cut(c, FolderNameLen), acc);
         if (!current) {
             NoteUnstored(acc);
             return -1;
         }
+        FIndex.AddSubtree(current);
     }
     const TTreeObject* d = NodeData(current);
     return d ? d->FolderID : -1;
 }
 
+bool TDiscScanRun::Protected(const QString& folder) const
+{
+    const QString key = TTreePathIndex::FoldedKey(folder);
+    return std::any_of(FProtected.begin(), FProtected.end(), [&](const QString& p) { return key.startsWith(p); });
+}
+
+void TDiscScanRun::FollowFolderCase(const QStringList& hits)
+{
+    // The medium's folders (with their ancestors below the disk's folder) by folded path.
+    const QString rootKey = TTreePathIndex::ExactKey(FJob.Paths[FPathIndex]);
+    QSet<QString> exact;
+    QHash<QString, QSet<QString>> spellings;
+    for (const QString& hit : hits) {
+        for (QString f = TTreePathIndex::ExactKey(FolderOf(hit)); f.size() > rootKey.size() && !exact.contains(f);
+             f = f.left(f.lastIndexOf(u'\\', f.size() - 2) + 1)) {
+            exact.insert(f);
+            spellings[f.toCaseFolded()].insert(f);
+        }
+    }
+    // Parents first, so that a child is compared with its parent's new spelling.
+    QTreeWidgetItem* root = FJob.RootNode;
+    for (QTreeWidgetItem* node = root ? root->child(0) : nullptr; node && node != root && NodeLevel(node) > 0;
+         node = NextNode(node)) {
+        const TTreeObject* d = NodeData(node);
+        if (!d)
+            continue;
+        const QString key = TTreePathIndex::ExactKey(d->Path);
+        if (exact.contains(key))
+            continue;
+        const QSet<QString> medium = spellings.value(key.toCaseFolded());
+        // Followed only when one folder of the medium and one of the catalog differ in case.
+        if (medium.size() != 1 || FIndex.FindAll(d->Path).size() != 1)
+            continue;
+        if (!RenameFolder(node, d->Path.left(2) + *medium.begin()))
+            FProtected.append(key.toCaseFolded()); // its files must not be taken for gone
+    }
+}
+
+bool TDiscScanRun::RenameFolder(QTreeWidgetItem* node, const QString& newPath)
+{
+    QString target = newPath;
+    if (target.endsWith(u'\\'))
+        target.chop(1);
+    const QString old = NodeData(node)->Path;
+    FIndex.RemoveSubtree(node);
+    bool ok = true;
+    TTreeViewIterator it(node);
+    it.OnNode = [&](QTreeWidgetItem* n) {
+        TTreeObject* d = NodeData(n);
+        if (!d || !ok)
+            return;
+        const QString path = target + d->Path.mid(old.size());
+        ok = ExecSQL(QStringLiteral("update folders set path=:path where id=:id"), QVariantList{path, d->FolderID});
+        if (ok)
+            d->Path = path;
+    };
+    it.Run();
+    // The name follows the medium too, unless the user gave the folder a name of its own.
+    const QString oldName = old.mid(old.lastIndexOf(u'\\') + 1);
+    const QString newName = target.mid(target.lastIndexOf(u'\\') + 1);
+    if (ok && node->text(0) == oldName
+        && ExecSQL(QStringLiteral("update folders set name=:name where id=:id"),
+                   QVariantList{Cut(newName, FolderNameLen), NodeData(node)->FolderID}))
+        node->setText(0, Cut(newName, FolderNameLen));
+    FIndex.AddSubtree(node);
+    return ok;
+}
+
 bool TDiscScanRun::Resync(QStringList& hits)
 {
-    TMyQuery q(DM);
-    QString status;
-    q.Open(QStringLiteral("select files.id as id, files.path as filename, folders.path as dir from files "
-                          "left outer join folders on files.idfolder = folders.id where files.iddisk=:iddisk"),
-           DiskID, status);
-    if (!q.Active())
+    QTreeWidgetItem* root = FJob.RootNode;
+    if (!root)
         return false;
+    FIndex = TTreePathIndex(root);
+    FollowFolderCase(hits);
 
-    // A stored file is present when some hit, searched from the last to the first, has the
-    // stored path (without drive letter) first occurring at its third character. Candidates
-    // are exactly the hits whose text from the third character on starts with that key, so
-    // they are found in a list sorted by that text instead of by a pass over all hits.
-    std::vector<qsizetype> byTail(hits.size());
-    std::iota(byTail.begin(), byTail.end(), 0);
-    std::sort(byTail.begin(), byTail.end(), [&](qsizetype a, qsizetype b) {
-        return QStringView(hits[a]).mid(2) < QStringView(hits[b]).mid(2);
-    });
+    struct TRow {
+        QVariant ID;
+        QString Tail;  // folder and name without the drive letter, as stored
+        QString Folder; // the folder as stored, ending with "\"
+        QString Name;
+        bool Present = false;
+    };
+    std::vector<TRow> rows;
+    {
+        QHash<int, QString> folderOf; // the tree's paths, which follow case-only renames
+        TTreeViewIterator it(root);
+        it.OnNode = [&](QTreeWidgetItem* n) {
+            if (const TTreeObject* d = NodeData(n))
+                folderOf.insert(d->FolderID, d->Path);
+        };
+        it.Run();
+        TMyQuery q(DM);
+        QString status;
+        q.Open(QStringLiteral("select files.id as id, files.path as filename, files.idfolder as idfolder, "
+                              "folders.path as dir from files left outer join folders on files.idfolder = folders.id "
+                              "where files.iddisk=:iddisk"),
+               FDiskID, status);
+        if (!q.Active())
+            return false;
+        for (q.First(); !q.Eof(); q.Next()) {
+            TRow row;
+            row.ID = q.FieldByName(QStringLiteral("ID"));
+            const QVariant folder = q.FieldByName(QStringLiteral("IDFOLDER"));
+            row.Folder = folderOf.value(folder.toInt(), q.FieldByName(QStringLiteral("DIR")).toString());
+            IncludeBackslash(row.Folder);
+            row.Name = q.FieldByName(QStringLiteral("FILENAME")).toString();
+            // A row without a folder row cannot be shown or matched: it is removed as gone.
+            row.Tail = row.Folder.size() > 2 ? row.Folder.mid(2) + row.Name : QString();
+            rows.push_back(std::move(row));
+        }
+    }
+
+    // A stored file is present when a hit names it exactly; failing that, when exactly one hit
+    // of its folder names it without regard to case (then the row takes that spelling). Each
+    // hit stands for one row at most, and exact matches are made first.
+    QHash<QString, qsizetype> byExact;
+    QHash<QString, QList<qsizetype>> byFolded; // exact folder + folded name
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        const QString tail = hits[i].mid(2);
+        byExact.insert(tail, i);
+        const qsizetype cut = tail.lastIndexOf(u'\\') + 1;
+        byFolded[tail.left(cut) + tail.mid(cut).toCaseFolded()].append(i);
+    }
     std::vector<bool> consumed(hits.size(), false);
-
-    QStringList changed;
-    QSet<QString> changedLower;
-    for (q.First(); !q.Eof() && !StopRequested; q.Next()) {
-        QString dir = q.FieldByName(QStringLiteral("DIR")).toString();
-        IncludeBackslash(dir);
-        const QString key = (dir + q.FieldByName(QStringLiteral("FILENAME")).toString()).mid(2);
-
-        qsizetype found = -1;
-        auto it = std::lower_bound(byTail.begin(), byTail.end(), key, [&](qsizetype i, const QString& k) {
-            return QStringView(hits[i]).mid(2) < QStringView(k);
-        });
-        for (; it != byTail.end() && QStringView(hits[*it]).mid(2).startsWith(key); ++it) {
-            const qsizetype i = *it;
-            if (!consumed[i] && i > found && hits[i].indexOf(key) == 2)
-                found = i;
+    for (TRow& row : rows) {
+        const qsizetype i = row.Tail.isEmpty() ? -1 : byExact.value(row.Tail, -1);
+        if (i >= 0 && !consumed[i]) {
+            consumed[i] = true;
+            row.Present = true;
         }
-        if (found >= 0) {
-            consumed[found] = true;
+    }
+    for (TRow& row : rows) {
+        if (row.Present || row.Tail.isEmpty())
+            continue;
+        const QList<qsizetype> group = byFolded.value(row.Folder.mid(2) + row.Name.toCaseFolded());
+        if (group.size() != 1 || consumed[group.first()])
+            continue;
+        consumed[group.first()] = true;
+        row.Present = true;
+        const QString name = hits[group.first()].mid(hits[group.first()].lastIndexOf(u'\\') + 1);
+        ExecSQL(QStringLiteral("update files set path=:path where id=:id"), QVariantList{name, row.ID});
+    }
+
+    for (const TRow& row : rows) {
+        if (row.Present || (!row.Tail.isEmpty() && Protected(row.Folder))) {
             ++Current().Kept;
-        } else {
-            if (!changedLower.contains(dir.toLower())) {
-                changedLower.insert(dir.toLower());
-                changed.append(dir);
-            }
-            if (ExecSQL(QStringLiteral("delete from files where id=:id"), q.FieldByName(QStringLiteral("ID"))))
-                ++Current().Removed;
+            continue;
         }
+        // Stopped: the rows not yet deleted stay; none of them is on the medium, so none of
+        // them can meet a new row of the same file.
+        if (FStopRequested)
+            break;
+        if (ExecSQL(QStringLiteral("delete from files where id=:id"), row.ID))
+            ++Current().Removed;
         if (Front)
             Front->ProcessMessages();
     }
     QStringList rest;
     rest.reserve(hits.size());
-    QSet<QString> live;
-    for (qsizetype i = 0; i < hits.size(); ++i) {
-        if (consumed[i])
-            continue;
-        rest.append(hits[i]);
-        for (QString f = FolderOf(hits[i]).mid(2).toLower(); f.size() > 1 && !live.contains(f);
-             f = f.left(f.lastIndexOf(u'\\', f.size() - 2) + 1))
-            live.insert(f);
-    }
-    RemoveEmptiedFolders(changed, live);
-    q.Close();
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        if (!consumed[i])
+            rest.append(hits[i]);
     hits = std::move(rest);
     return true;
 }
 
-void TDiscScanRun::RemoveEmptiedFolders(const QStringList& changed, const QSet<QString>& live)
+void TDiscScanRun::RemoveEmptyFolders()
 {
-    if (!RootNode)
+    QTreeWidgetItem* root = FJob.RootNode;
+    if (!root)
         return;
-    QStringList removed;
-    for (const QString& d : changed) {
-        QStringList parts;
-        SplitString(QStringLiteral("\\"), d, parts);
-        QStringList chain;
-        QString acc;
-        for (const QString& p : std::as_const(parts)) {
-            acc += p + u'\\';
-            chain.append(acc);
-        }
-        for (qsizetype i = chain.size() - 1; i >= 0; --i) {
-            const QString& a = chain[i];
-            if (std::any_of(removed.begin(), removed.end(), [&](const QString& r) { return a.startsWith(r); }))
-                continue;
-            if (live.contains(a.mid(2).toLower()))
-                continue;
-            QTreeWidgetItem* node = FTree.FindNodeByPath(RootNode->child(0), a);
-            if (!node)
-                continue;
-            // Firebird takes at most 1500 values in one in-list: a large subtree is asked in parts.
-            bool empty = true;
-            for (const QString& ids : SplitInList(TZarnTree::SubtreeIDList(node))) {
-                QVariant result;
-                ExecSQL(QStringLiteral("select * from files where idfolder in (") + ids + u')', QVariant(), result);
-                if (!result.isNull()) { // a file, or a failed query: the folder stays
-                    empty = false;
-                    break;
-                }
-            }
-            if (!empty)
-                continue;
-            removed.append(a);
-            FTree.DeleteNode(node);
-            if (Front)
-                Front->ProcessMessages();
-        }
+    QSet<int> withFiles;
+    {
+        TMyQuery q(DM);
+        QString status;
+        q.Open(QStringLiteral("select distinct idfolder from files where iddisk=:iddisk"), FDiskID, status);
+        if (!q.Active())
+            return; // not knowing which folders hold files, every folder stays
+        for (q.First(); !q.Eof(); q.Next())
+            withFiles.insert(q.Field(0).toInt());
     }
+    // A folder stays when a file lies anywhere below it, or when it is (or holds) a folder the
+    // walk could not read; the disk's own folder always stays.
+    std::function<bool(QTreeWidgetItem*)> keep = [&](QTreeWidgetItem* node) {
+        const TTreeObject* d = NodeData(node);
+        bool any = !d || withFiles.contains(d->FolderID) || Protected(d->Path);
+        QList<QTreeWidgetItem*> empty;
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (keep(node->child(i)))
+                any = true;
+            else
+                empty.append(node->child(i));
+        }
+        if (any || node == root) {
+            for (QTreeWidgetItem* e : std::as_const(empty)) {
+                FIndex.RemoveSubtree(e);
+                FTree.DeleteNode(e);
+            }
+        }
+        return any;
+    };
+    keep(root);
+    if (Front)
+        Front->ProcessMessages();
 }
 
 // ---------------------------------------------------------------------------------------------
+
+QString NormalizeDiskPath(const QString& path)
+{
+    if (path.size() < 2 || path.at(1) != u':' || !IsAsciiLetter(path.at(0)))
+        return QString();
+    QString rest = path.mid(2);
+    rest.replace(u'/', u'\\');
+    QStringList parts;
+    for (const QString& part : rest.split(u'\\', Qt::SkipEmptyParts)) {
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            if (parts.isEmpty())
+                return QString();
+            parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    return path.left(2) + u'\\' + parts.join(u'\\');
+}
+
+bool FindStoredDisks(const QString& path, QList<TStoredDisk>& disks)
+{
+    disks.clear();
+    const QString wanted = NormalizeDiskPath(path);
+    if (wanted.isEmpty())
+        return true;
+    // The server's upper() knows only some alphabets; the disks are few, so they are compared here.
+    TMyQuery q(DM);
+    QString status;
+    q.Open(QStringLiteral("select id, path, serial from disks"), QVariant(), status);
+    if (!q.Active())
+        return false;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString stored = NormalizeDiskPath(q.Field(1).toString());
+        if (!stored.isEmpty() && stored.compare(wanted, Qt::CaseInsensitive) == 0)
+            disks.append({q.Field(0).toInt(), q.Field(2).toString().trimmed()});
+    }
+    return true;
+}
+
+int DiskForPath(const QString& path, const QString& serial, QString& problem)
+{
+    QList<TStoredDisk> disks;
+    if (!FindStoredDisks(path, disks)) {
+        problem = QStringLiteral("the catalog cannot be read");
+        return 0;
+    }
+    for (const TStoredDisk& d : std::as_const(disks))
+        if (d.Serial.compare(serial, Qt::CaseInsensitive) == 0)
+            return d.ID;
+    if (disks.isEmpty())
+        problem = QStringLiteral("no disk with this path in the catalog");
+    else if (disks.size() > 1)
+        problem = QStringLiteral("several disks have this path and none the current volume serial");
+    return disks.size() == 1 ? disks.first().ID : 0;
+}
+
+QTreeWidgetItem* DiskRootNode(TZarnTree& tree, int diskID)
+{
+    QVariant folder;
+    if (!ExecSQL(QStringLiteral("select id from folders where iddisk=:iddisk and parentid is null"), diskID, folder)
+        || IsSQLError(folder))
+        return nullptr;
+    if (!folder.isNull())
+        return tree.FindSiblingByID(nullptr, folder.toInt());
+    // A disk row without its root folder: it could not be seen nor updated; it gets it back.
+    TMyQuery q(DM);
+    QString status;
+    q.Open(QStringLiteral("select name, path from disks where id=:id"), diskID, status);
+    if (!q.Active() || q.Eof())
+        return nullptr;
+    const QString name = q.Field(0).toString(), path = q.Field(1).toString();
+    q.Close();
+    return tree.AddRootFolder(diskID, name, path);
+}
 
 int CheckDiskExists(TScanHost& host, const QString& path)
 {
     QString label, serial;
     GetVolumeInfo(path, label, serial);
-    QVariant result;
-    if (!ExecSQL(QStringLiteral("select id from disks where upper(path)=:path and upper(serial)=:serial"),
-                 QVariantList{AsciiUpper(path), AsciiUpper(serial)}, result)
-        || IsSQLError(result) || result.isNull())
+    QList<TStoredDisk> disks;
+    if (!FindStoredDisks(path, disks))
         return 0;
-    const int id = result.toInt();
-    if (id <= 0)
+    const auto it = std::find_if(disks.cbegin(), disks.cend(), [&](const TStoredDisk& d) {
+        return d.Serial.compare(serial, Qt::CaseInsensitive) == 0;
+    });
+    if (it == disks.cend() || it->ID <= 0)
         return 0;
-    return host.AskDiskExists(path) == mrYes ? id : -1;
+    return host.AskDiskExists(path) == mrYes ? it->ID : -1;
 }
 
 void AddDisks(TZarnTree& tree, TScanHost& host, const QStringList& paths, const QString& mask)
 {
-    if (paths.size() == 1) {
-        const int id = CheckDiskExists(host, paths.first());
+    // One spelling per folder, so that a disk is found again however its path was typed.
+    QStringList normal;
+    for (const QString& p : paths) {
+        const QString n = NormalizeDiskPath(p);
+        normal.append(n.isEmpty() ? p : n);
+    }
+    if (normal.size() == 1) {
+        const int id = CheckDiskExists(host, normal.first());
         if (id < 0)
             return;
         if (id > 0) {
-            QVariant folder;
-            if (!ExecSQL(QStringLiteral("select id from folders where iddisk=:iddisk"), id, folder)
-                || IsSQLError(folder) || folder.isNull())
-                return;
-            if (QTreeWidgetItem* node = tree.FindSiblingByID(nullptr, folder.toInt()))
-                UpdateDisk(tree, host, node, QStringLiteral("*.mp3"));
+            if (QTreeWidgetItem* node = DiskRootNode(tree, id))
+                UpdateDisk(tree, host, node, mask);
             return;
         }
     }
-    TDiscScanRun run(tree);
-    run.UpdateMode = false;
-    run.FileMask = mask;
-    run.PathList = paths;
+    TScanJob job;
+    job.Paths = normal;
+    job.Mask = mask;
+    TDiscScanRun run(tree, job);
     host.Execute(run);
 }
 
@@ -551,14 +788,15 @@ void UpdateDisk(TZarnTree& tree, TScanHost& host, QTreeWidgetItem* node, const Q
     if (!ExecSQL(QStringLiteral("select path from disks where id=:id"), diskID, path) || IsSQLError(path)
         || path.isNull())
         return;
-    TDiscScanRun run(tree);
-    run.RootNode = root;
-    run.UpdateMode = true;
-    run.FileMask = mask;
-    run.DiskID = diskID.toInt();
+    TScanJob job;
+    job.RootNode = root;
+    job.Update = true;
+    job.Mask = mask;
+    job.DiskID = diskID.toInt();
     QString p = path.toString();
     if (!p.endsWith(u'\\'))
         p += u'\\';
-    run.PathList = QStringList{p};
+    job.Paths = QStringList{p};
+    TDiscScanRun run(tree, job);
     host.Execute(run);
 }

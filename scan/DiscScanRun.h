@@ -8,10 +8,9 @@
 #include <memory>
 
 #include "audio/Utils.h"
+#include "browser/TreeView.h"
+#include "scan/mFileScan.h"
 
-class QTreeWidgetItem;
-class TmFileScan;
-class TZarnTree;
 
 // What one path of a run did to the catalog.
 struct TDiskSummary {
@@ -19,7 +18,7 @@ struct TDiskSummary {
     int DiskID = 0;      // DISKS.ID written or updated; 0 when no disk was written
     int Added = 0;       // file rows inserted
     int Removed = 0;     // file rows deleted (update)
-    int Kept = 0;        // stored files found unchanged (update)
+    int Kept = 0;        // stored files found unchanged, or left alone below unreadable folders
     int Skipped = 0;     // hits that were not stored
     double Seconds = 0;  // walk and writing
     bool Failed = false; // the disk could not be written or brought up to date
@@ -44,67 +43,64 @@ public:
     // An update found no file at all below the disk's path: true deletes the disk's rows as
     // the resync would, false leaves the catalog as it is.
     virtual bool ConfirmEmptyUpdate(const QString& path) = 0;
+    // The medium in the drive has another volume serial than the disk being updated: true
+    // updates the disk from it all the same, false leaves the disk untouched.
+    virtual bool ConfirmSerialMismatch(const QString& path, const QString& stored, const QString& found) = 0;
 };
 
-// One add or update run over the paths of PathList: walks each path with the file search and
+// What a run is to do.
+struct TScanJob {
+    QStringList Paths;                  // catalog paths, each one disk
+    QString Mask;                       // the search mask, "*.mp3"
+    bool Update = false;                // bring the disk DiskID (tree node RootNode) up to date
+    int DiskID = 0;
+    QTreeWidgetItem* RootNode = nullptr;
+};
+
+// One add or update run over the paths of the job: walks each path with the file search and
 // writes its disk, folders and files (or brings the disk up to date) through the catalog tree.
 // It holds no window; the scanning dialog and the batch mode drive the same object.
 //
-// Every statement is committed on its own, so a stopped or failed run leaves what it wrote.
-// Paths whose disk or folder rows cannot be stored are skipped with their files and collected
-// in Unstored, which the front end shows once at the end.
+// An update deletes a stored row only when the walk proves the file gone: a file is present
+// when a hit names it exactly, or, failing that, when exactly one hit in its folder names it
+// without regard to letter case. Nothing below a folder that could not be listed is deleted,
+// and nothing at all when the medium went away during the walk or is another volume than the
+// disk's. Paths, files and folders that cannot be stored are collected in Unstored, folders
+// that could not be read in Unread; the front end shows both once at the end.
 class TDiscScanRun : public QObject {
     Q_OBJECT
 public:
-    TDiscScanRun(TZarnTree& tree, QObject* parent = nullptr);
+    TDiscScanRun(TZarnTree& tree, TScanJob job, QObject* parent = nullptr);
     ~TDiscScanRun() override;
 
     enum class TPhase { Idle, Walking, Inserting, Done };
 
     TScanFrontEnd* Front = nullptr; // must be set before Start
 
-    TmFileScan* FileScan;       // owned; SubDirs true
-    TMP3Info Info;
-    QStringList PathList;
-    QString FileMask;
-    int PathIndex = 0;
-    int DiskID = 0;
-    bool UpdateMode = false;
-    QTreeWidgetItem* RootNode = nullptr; // update mode: the disk's node
-    QString LastFolder;
-    int LastFolderID = -1;
-    bool StopRequested = false;
-    int Position = 0;           // the progress bar's position
-
-    // Begins with PathList[0]; with an empty PathList nothing starts.
+    // Begins with the first path; with no path nothing starts.
     void Start();
     // The user confirmed Stop: while walking, the search halts for good and nothing of the
-    // current path is written; while inserting, the loop ends after the current file.
+    // current path is written; while writing, the run ends after the current row.
     void Stop();
+    // Halts the walk for good without asking the run to end (the window is closed meanwhile).
+    void StopWalk();
+    bool StopRequested() const { return FStopRequested; }
+    bool WalkStopped() const;
     TPhase Phase() const { return FPhase; }
 
     const QList<TDiskSummary>& Summaries() const { return FSummaries; }
     // Disk and folder paths (and file names) that could not be stored, each once, in order.
     const QStringList& Unstored() const { return FUnstored; }
+    // Folders of the media that could not be read; what the catalog holds below them stayed.
+    const QStringList& Unread() const { return FUnread; }
 
     // The steps, public so that tests can drive them without a walk.
-    // End of the walk of PathList[PathIndex] with its hits.
-    void Ready(const QStringList& hits);
     // Sorts hits the way the catalog lists them: without regard to case, by the locale.
     static void SortHits(QStringList& hits);
-    // Removes from hits every file already stored for DiskID and deletes the rows of files
-    // that are gone, then the folders left without files. False when the stored files could
-    // not be read (nothing is deleted then).
+    // Update: removes from hits every file already stored for the disk, deletes the rows of
+    // files that are gone and gives folders renamed only in letter case the medium's spelling.
+    // False when the stored files could not be read (nothing is deleted then).
     bool Resync(QStringList& hits);
-    // Removes the folders of `changed` (paths ending with "\") and their ancestors below the
-    // disk root that hold no file any more. A folder that still holds hits about to be inserted
-    // (its name changed only in letter case, or all its files were renamed) stays, so that the
-    // files go back into it and it keeps its identifier and notes. `live`: those folders'
-    // paths, lower case, without drive letter, ending with "\".
-    void RemoveEmptiedFolders(const QStringList& changed, const QSet<QString>& live = {});
-    // FOLDERS.ID of the folder f (ending with "\") of the current disk, created with any
-    // missing ancestors; -1 when a folder row cannot be stored.
-    int FindOrCreateFolder(const QString& f, QTreeWidgetItem* root);
 
     // Column lengths of the catalog, in characters.
     static constexpr int DiskPathLen = 100;
@@ -116,9 +112,18 @@ public:
 
 private:
     void StartPath();
+    void Ready(const QStringList& hits);
     void ReadyImpl(const QStringList& hits);
+    bool UpdatePath(QStringList& hits);
+    bool SameMedium(const TWalkReport& report);
     void InsertHits(const QStringList& hits, QTreeWidgetItem* parent);
     void AddFile(const QString& hit, QTreeWidgetItem* root);
+    int FindOrCreateFolder(const QString& f, QTreeWidgetItem* root);
+    void FollowFolderCase(const QStringList& hits);
+    bool RenameFolder(QTreeWidgetItem* node, const QString& path);
+    void RemoveEmptyFolders();
+    bool Protected(const QString& folder) const;
+    void Fail(const QString& note, bool unstored);
     void EndPath();
     void Finish();
     void NoteUnstored(const QString& path);
@@ -127,10 +132,21 @@ private:
     TDiskSummary& Current() { return FSummaries.isEmpty() ? FScratch : FSummaries.last(); }
 
     TZarnTree& FTree;
+    TScanJob FJob;
+    TmFileScan* FFileScan; // owned; SubDirs true
+    TMP3Info FInfo;
+    qsizetype FPathIndex = 0;
+    int FDiskID = 0;
+    QString FLastFolder;
+    int FLastFolderID = -1;
+    bool FStopRequested = false;
+    int FPosition = 0; // the progress bar's position
+    TTreePathIndex FIndex;       // the folders of the disk being written
+    QStringList FProtected;      // folded folder paths (no drive letter) nothing is deleted below
     TPhase FPhase = TPhase::Idle;
     QList<TDiskSummary> FSummaries;
     TDiskSummary FScratch;
-    QStringList FUnstored;
+    QStringList FUnstored, FUnread;
     QElapsedTimer FClock;
     QString FNativeFor, FNativeRoot; // the disk's folder, as catalog path and native path
 };
@@ -144,6 +160,26 @@ public:
     // Runs the prepared run to its end (shows the scanning window modally, or spins a loop).
     virtual void Execute(TDiscScanRun& run) = 0;
 };
+
+// A disk path in the one form the catalog keeps: backslashes, no "." or ".." steps, no doubled
+// or trailing separators; a drive root keeps its backslash ("D:\\"). The drive letter keeps its
+// case. Empty for a path that names no folder on a drive ("D:\\.." climbs above its root).
+QString NormalizeDiskPath(const QString& path);
+
+// A disk row as the path lookup sees it.
+struct TStoredDisk {
+    int ID = 0;
+    QString Serial;
+};
+// The disks stored with this path, compared without regard to letter case (of any alphabet) and
+// after NormalizeDiskPath on both sides. False when the catalog cannot be read.
+bool FindStoredDisks(const QString& path, QList<TStoredDisk>& disks);
+// The disk of path to bring up to date: the one with this volume serial, else the only one
+// with the path. 0 with the reason in problem when there is none, or no single one.
+int DiskForPath(const QString& path, const QString& serial, QString& problem);
+// The disk's root folder node; a disk whose root folder row is missing (a run killed between
+// the two inserts) gets it back first. Null when the disk is not there or cannot be repaired.
+QTreeWidgetItem* DiskRootNode(TZarnTree& tree, int diskID);
 
 // 0 when no disk with this path and the volume serial of its drive is in the catalog; the
 // disk's ID when there is one and the host chose to update it; -1 when it declined. A lookup

@@ -49,7 +49,7 @@ void TfDiscScanner::showEvent(QShowEvent* event)
 
 void TfDiscScanner::btnStopClick()
 {
-    if (FRun.Phase() == TDiscScanRun::TPhase::Done || FRun.StopRequested)
+    if (FRun.Phase() == TDiscScanRun::TPhase::Done || FRun.StopRequested())
         return;
     if (MsgDlgShow(ScanText("CancelScanDisk"), mtConfirmation, mbYesNo, -1) != mrYes)
         return;
@@ -69,7 +69,7 @@ void TfDiscScanner::reject()
         FRun.Stop(); // the run ends after the current file and closes the dialog itself
         return;
     }
-    FRun.FileScan->Stop();
+    FRun.StopWalk();
     QDialog::reject();
 }
 
@@ -112,6 +112,15 @@ bool TfDiscScanner::ConfirmEmptyUpdate(const QString& path)
     return MsgDlgShow(ScanText("EmptyDiskUpdate").replace(QStringLiteral("%s"), path), mtWarning, mbYesNo, -1) == mrYes;
 }
 
+bool TfDiscScanner::ConfirmSerialMismatch(const QString& path, const QString& stored, const QString& found)
+{
+    const QString text = ScanText("DiskSerialDiffers")
+                             .replace(QStringLiteral("%path"), path)
+                             .replace(QStringLiteral("%stored"), stored)
+                             .replace(QStringLiteral("%found"), found);
+    return MsgDlgShowDefault(text, mtWarning, mbYesNo, mrNo) == mrYes;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 int TDialogScanHost::AskDiskExists(const QString& /*path*/)
@@ -126,15 +135,18 @@ void TDialogScanHost::Execute(TDiscScanRun& run)
         dialog.exec();
         run.Front = nullptr;
     }
-    if (run.Unstored().isEmpty())
-        return;
     // A message box cannot show thousands of lines; the first ones tell the story.
-    constexpr int shown = 20;
-    QStringList lines = run.Unstored().mid(0, shown);
-    if (run.Unstored().size() > shown)
-        lines << QStringLiteral("... (+%1)").arg(run.Unstored().size() - shown);
-    MsgDlgShow(ScanText("DisksNotStored").replace(QStringLiteral("%s"), lines.join(QStringLiteral("\r\n"))),
-               mtWarning, mbOK, -1);
+    const auto show = [](const char* key, const QStringList& paths) {
+        if (paths.isEmpty())
+            return;
+        constexpr int shown = 20;
+        QStringList lines = paths.mid(0, shown);
+        if (paths.size() > shown)
+            lines << QStringLiteral("... (+%1)").arg(paths.size() - shown);
+        MsgDlgShow(ScanText(key).replace(QStringLiteral("%s"), lines.join(QStringLiteral("\r\n"))), mtWarning, mbOK, -1);
+    };
+    show("FoldersNotRead", run.Unread());
+    show("DisksNotStored", run.Unstored());
 }
 
 void AddDisks(TZarnTree& tree, const QStringList& paths, const QString& mask, QWidget* parent)

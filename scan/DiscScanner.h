@@ -35,6 +35,7 @@ public:
     void ProcessMessages() override;
     void ScanFinished() override;
     bool ConfirmEmptyUpdate(const QString& path) override;
+    bool ConfirmSerialMismatch(const QString& path, const QString& stored, const QString& found) override;
 
 public slots:
     // Esc and the title bar's close box. While the files are written it ends the run after the

@@ -39,17 +39,38 @@ bool TFolderWalk::Search(const QString& folder, const QString& filter)
     std::vector<Frame> stack;
 
     // Reports the matches of one folder and pushes it for its subfolders; false ends the walk.
+    bool first = true;
     const auto enter = [&](QString catalog, QString native) {
+        if (Stopped && Stopped())
+            return false;
         const DirList::Listing listing = DirList::List(native);
-        if (!listing.Ok || listing.Virtual || !visited.insert({listing.Device, listing.Inode}).second)
+        if (first && Report) {
+            Report->RootDevice = listing.Device;
+            Report->RootInode = listing.Inode;
+        }
+        first = false;
+        if (!listing.Ok) {
+            if (Report)
+                Report->Unlisted.append(catalog);
+            return true;
+        }
+        if (listing.Virtual || !visited.insert({listing.Device, listing.Inode}).second)
             return true;
         Frame frame{std::move(catalog), std::move(native), {}, 0};
         for (const DirList::Entry& e : listing.Entries) {
-            // A name with a backslash cannot be written as a catalog path.
-            if (e.Name.contains(u'\\'))
+            // A name with a backslash, or one the file system gave in bytes that are no text,
+            // cannot be written as a catalog path and found again.
+            if (e.Name.contains(u'\\') || e.Name.contains(QChar::ReplacementCharacter)) {
+                if (Report && mask.Matches(e.Name))
+                    Report->Unnamed.append(frame.Catalog + e.Name);
                 continue;
-            if (mask.Matches(e.Name) && !FOnHit(frame.Catalog + e.Name))
-                return false;
+            }
+            if (mask.Matches(e.Name)) {
+                if (e.IsDir && Report)
+                    Report->DirHits.append(frame.Catalog + e.Name);
+                if (!FOnHit(frame.Catalog + e.Name))
+                    return false;
+            }
             if (FSubDirs && e.IsDir)
                 frame.SubDirs.append(e.Name);
         }
@@ -130,6 +151,7 @@ bool TSearchThread::HandOver(std::function<void()> fn)
 void TSearchThread::run()
 {
     FResult.clear();
+    FReport = TWalkReport{};
     TFolderWalk walk(FSubDirs, [this](const QString& hit) {
         FResult.append(hit);
         if (!FOnFileFound) {
@@ -144,6 +166,12 @@ void TSearchThread::run()
                 handler(this, hit);
         });
     });
+    walk.Report = &FReport;
+    // A stop is seen in every folder, also in a long stretch of folders without hits.
+    walk.Stopped = [this] {
+        std::lock_guard lock(FChannel->Mutex);
+        return FChannel->Cancelled || FChannel->Failed;
+    };
     for (QString path : std::as_const(FPaths)) {
         for (const QString& filter : std::as_const(FFilters)) {
             if (!path.endsWith(u'\\'))
@@ -154,6 +182,7 @@ void TSearchThread::run()
     }
     HandOver([this] {
         FOwner->FBusy = false;
+        FOwner->FReport = FReport;
         if (const auto handler = FOnReady) {
             const QStringList result = FResult;
             handler(this, result);

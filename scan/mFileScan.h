@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -31,6 +32,15 @@
 class TmFileScan;
 struct TSearchChannel;
 
+// What a walk saw besides its hits, for callers that must know whether it saw everything.
+struct TWalkReport {
+    QStringList Unlisted;  // catalog folders ("...\\") that could not be listed, in walk order
+    QStringList DirHits;   // hits that are folders (their names match the mask)
+    QStringList Unnamed;   // entries whose names cannot be written as catalog paths
+    // Identity of the first searched folder when the walk began (0 when it could not be read).
+    std::uint64_t RootDevice = 0, RootInode = 0;
+};
+
 // Finds the files matching one mask below one catalog folder, depth first: first the matches of
 // a folder in the file system's order, then each subfolder in turn, completely. A directory
 // whose name matches is reported like a file and searched as well. A folder reached a second
@@ -46,6 +56,10 @@ public:
 
     // folder is a catalog path ending with "\". False when OnHit ended the walk.
     bool Search(const QString& folder, const QString& filter);
+    // Where the walk notes what it could not see; null: nowhere.
+    TWalkReport* Report = nullptr;
+    // Tested once per folder; true ends the walk as a false OnHit would.
+    std::function<bool()> Stopped;
 
 private:
     bool FSubDirs;
@@ -76,6 +90,7 @@ private:
     std::function<void(QObject*, const QStringList&)> FOnReady;
     QString FCurrentFile;
     QStringList FResult;
+    TWalkReport FReport;
     quint64 FSent = 0;
 };
 
@@ -104,6 +119,8 @@ public:
 
     bool Busy() const { return FBusy; }
     bool Stopped() const { return FStopped; }
+    // What the last finished walk could not see; set right before OnReady.
+    const TWalkReport& Report() const { return FReport; }
 
 private:
     friend class TSearchThread;
@@ -116,5 +133,6 @@ private:
 
     bool FBusy = false;
     bool FStopped = false;
+    TWalkReport FReport;
     std::vector<Worker> FWorkers; // the current one, and one still finishing its OnReady
 };

@@ -272,3 +272,71 @@ TEST_F(BrowserTest, AnotherCatalogAfterBrowsingLeavesTheFirstUntouched)
     ASSERT_TRUE(DM->OpenCatalog(first));
     EXPECT_EQ(Value("select count(*) from folders").toInt(), 2);
 }
+
+TEST_F(BrowserTest, LoadTreeBuildsTheTreeWhateverTheOrderOfIDs)
+{
+    const int disk = Disk("D", "D:\\");
+    const int low = Folder("Low", "D:\\High\\Low", disk);      // will hang below High
+    const int high = Folder("High", "D:\\High", disk);
+    const int deepest = Folder("Deepest", "D:\\High\\Low\\Deepest", low);
+    // Parents with higher IDs than their children, two levels deep.
+    ASSERT_TRUE(ExecSQL("update folders set parentid=? where id=?", QVariantList{high, low}));
+    const int top = Folder("Top", "D:\\Top", disk);
+    ASSERT_TRUE(ExecSQL("update folders set parentid=? where id=?", QVariantList{top, high}));
+    // A loop never reaches a disk and stays out.
+    const int loopA = Folder("A", "D:\\A", disk);
+    const int loopB = Folder("B", "D:\\B", loopA);
+    ASSERT_TRUE(ExecSQL("update folders set parentid=? where id=?", QVariantList{loopB, loopA}));
+
+    Tree->LoadTree();
+    QTreeWidgetItem* d = TreeWidget.topLevelItem(0);
+    ASSERT_EQ(Texts(Children(d)), QStringList{"Top"});
+    EXPECT_EQ(Tree->FindNodeByID(deepest)->parent(), Tree->FindNodeByID(low));
+    EXPECT_EQ(Tree->FindNodeByID(low)->parent(), Tree->FindNodeByID(high));
+    EXPECT_EQ(Tree->FindNodeByID(high)->parent(), Tree->FindNodeByID(top));
+    EXPECT_EQ(Tree->FindNodeByID(loopA), nullptr);
+    EXPECT_EQ(Tree->FindNodeByID(loopB), nullptr);
+}
+
+TEST_F(BrowserTest, PathIndexKeepsFoldersThatDifferOnlyInCase)
+{
+    const int e = Disk("E", "E:\\M");
+    const int upper = Folder("Rock", "E:\\M\\Rock", e);
+    const int lower = Folder("rock", "E:\\M\\rock", e);
+    const int jazz = Folder("Jazz", "E:\\M\\Jazz", e);
+    const int sub = Folder("Sub", "E:\\M\\Jazz\\Sub", jazz);
+    Tree->LoadTree();
+    QTreeWidgetItem* disk = TreeWidget.topLevelItem(0);
+    TTreePathIndex index(disk);
+    const auto node = [&](int id) { return Tree->FindNodeByID(id); };
+
+    struct Case {
+        const char* Path;
+        int Find;      // exact spelling first, else the only one without case; 0: none
+        int FindExact; // 0: none
+        int All;       // how many differ only in case
+    };
+    const Case cases[] = {
+        {"E:\\M\\Rock", upper, upper, 2},
+        {"x:\\M\\rock\\", lower, lower, 2},
+        {"E:\\M\\ROCK", 0, 0, 2}, // two candidates: neither is taken
+        {"E:\\m\\JAZZ", jazz, 0, 1},
+        {"E:\\M", e, e, 1},
+        {"E:\\M\\Pop", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(index.Find(c.Path), c.Find ? node(c.Find) : nullptr);
+        EXPECT_EQ(index.FindExact(c.Path), c.FindExact ? node(c.FindExact) : nullptr);
+        EXPECT_EQ(index.FindAll(c.Path).size(), c.All);
+        // The tree's own lookup follows the same rule.
+        EXPECT_EQ(Tree->FindNodeByPath(disk, c.Path), c.Find ? node(c.Find) : nullptr);
+    }
+    // Forgetting a subtree forgets its descendants; adding it back finds them again.
+    index.RemoveSubtree(node(jazz));
+    EXPECT_EQ(index.Find("E:\\M\\Jazz\\Sub"), nullptr);
+    index.RemoveSubtree(node(lower));
+    EXPECT_EQ(index.Find("E:\\M\\ROCK"), node(upper));
+    index.AddSubtree(node(jazz));
+    EXPECT_EQ(index.Find("E:\\M\\jazz\\sub"), node(sub));
+}

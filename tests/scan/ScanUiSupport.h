@@ -27,11 +27,13 @@ class TTestHost : public TScanHost, public TScanFrontEnd {
 public:
     int ExistsAnswer = mrYes;
     bool EmptyAnswer = false;
+    bool SerialAnswer = false;
     int ExistsAsked = 0;
     int EmptyAsked = 0;
+    int SerialAsked = 0;
     int Runs = 0;
     QList<TDiskSummary> Summaries;
-    QStringList Unstored;
+    QStringList Unstored, Unread;
     // Called for every hit while walking, and after every written file.
     std::function<void(TDiscScanRun&, const QString& folder)> OnWalkHit;
     std::function<void(TDiscScanRun&)> OnProcess;
@@ -49,11 +51,12 @@ public:
         run.Front = this;
         run.Start();
         // A stopped walk never reports; the loop then ends once nothing is pending.
-        SpinUntil([&] { return FDone || (run.FileScan->Stopped() && run.Phase() == TDiscScanRun::TPhase::Walking); });
+        SpinUntil([&] { return FDone || (run.WalkStopped() && run.Phase() == TDiscScanRun::TPhase::Walking); });
         Drain();
         run.Front = nullptr;
         Summaries += run.Summaries();
         Unstored += run.Unstored();
+        Unread += run.Unread();
         FRun = nullptr;
     }
     void ScanFolder(const QString& folder) override
@@ -71,6 +74,11 @@ public:
     {
         ++EmptyAsked;
         return EmptyAnswer;
+    }
+    bool ConfirmSerialMismatch(const QString&, const QString&, const QString&) override
+    {
+        ++SerialAsked;
+        return SerialAnswer;
     }
 
 private:

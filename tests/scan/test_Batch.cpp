@@ -107,4 +107,41 @@ TEST_F(BatchTest, FailuresGiveNonZeroExitCodes)
     EXPECT_TRUE(r.Lines[0].startsWith("D:\\Music: added 1,")) << r.Lines[0].toStdString();
 }
 
+// Each case starts from one stored disk D:\Hudba čeština with two files, one of which has gone.
+TEST_F(BatchTest, UpdateExitsByWhatTheUpdateCouldProve)
+{
+    const QString dir = QString::fromUtf8("Hudba čeština");
+    struct Case {
+        const char* Name;
+        QStringList Args;
+        QString Serial; // of the medium at the update
+        int Code;
+        int Files;      // afterwards
+    };
+    const Case cases[] = {
+        {"path in another case and form", {"--update", QString::fromUtf8("d:/HUDBA ČEŠTINA/")}, "1A2B3C4D", 0, 1},
+        {"another volume in the drive", {"--update", "D:\\" + dir}, "99999999", 3, 2},
+        {"another volume, forced", {"--any-serial", "--update", "D:\\" + dir}, "99999999", 0, 1},
+        {"added again by another spelling", {"--add", QString::fromUtf8("D:\\.\\Hudba čeština\\")}, "1A2B3C4D", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExecSQL("delete from files");
+        ExecSQL("delete from folders");
+        ExecSQL("delete from disks");
+        QDir(FMedium).removeRecursively();
+        SetDrive(FMedium, "1A2B3C4D", "MP3_07");
+        Put(dir + "/a.mp3");
+        Put(dir + "/b.mp3");
+        Result r = Zarn({"--catalog", FPath, "--add", "D:\\" + dir});
+        ASSERT_EQ(r.Code, 0) << r.Errors.toStdString();
+        Remove(dir + "/b.mp3");
+        SetDrive(FMedium, c.Serial, "MP3_07");
+        r = Zarn(QStringList{"--catalog", FPath} + c.Args);
+        EXPECT_EQ(r.Code, c.Code) << r.Errors.toStdString();
+        EXPECT_EQ(Count("disks"), 1);
+        EXPECT_EQ(Count("files"), c.Files);
+    }
+}
+
 } // namespace

@@ -308,19 +308,6 @@ TEST_F(TDiscScan, TagChangesOnTheMediumAreNotPickedUp)
     EXPECT_EQ(Value("select title from files"), "Title v2");
 }
 
-TEST_F(TDiscScan, FolderCaseChangeReinsertsFilesIntoTheOldFolderRow)
-{
-    Put("M/Rock/a.mp3");
-    Add({"D:\\M"});
-    const QVariant folderID = Value("select id from folders where path='D:\\M\\Rock'");
-    const QVariant fileID = Value("select id from files");
-    QDir(FMedium + "/M").rename("Rock", "ROCK");
-    Update();
-    EXPECT_EQ(FolderPaths(), (QStringList{"D:\\M", "D:\\M\\Rock"}));
-    EXPECT_EQ(Value("select idfolder from files"), folderID);
-    EXPECT_NE(Value("select id from files"), fileID);
-}
-
 TEST_F(TDiscScan, MediumMissingAsksAndNoDeletesNothing)
 {
     Put("M/a.mp3");
@@ -360,43 +347,55 @@ TEST_F(TDiscScan, UpdateSearchesTheStoredDriveLetterAndPath)
     EXPECT_EQ(FHost.Runs, 3);
 }
 
-// The present test of the resync, on rows written by hand: case-sensitive from the third
-// character, a found path that merely starts with a stored one counts, and each stored file
-// uses up at most one found path (searched from the last).
+// The present test of the resync, on rows written by hand: a hit names the stored file itself
+// (never merely starts with its path), the exact spelling wins, a spelling that differs only in
+// case counts when it is the only one in its folder, and each hit stands for one row.
 TEST_F(TDiscScan, ResyncMatchingRules)
 {
     Put("M/seed.mp3");
     Add({"D:\\M"});
     const int disk = Value("select id from disks").toInt();
     const int root = Value("select id from folders").toInt();
-    ExecSQL("delete from files");
     struct Case {
         const char* Name;
         QStringList Stored;
         QStringList Hits;
         QStringList Left;  // hits that remain to be inserted
-        int Removed;
+        QStringList After; // stored names afterwards
     };
     const Case cases[] = {
-        {"exact", {"a.mp3"}, {"E:\\M\\a.mp3"}, {}, 0},
-        {"other drive letter", {"a.mp3"}, {"X:\\M\\a.mp3"}, {}, 0},
-        {"case differs", {"A.mp3"}, {"E:\\M\\a.mp3"}, {"E:\\M\\a.mp3"}, 1},
-        {"prefix counts, from the last", {"a.mp3"}, {"E:\\M\\a.mp3", "E:\\M\\a.mp3.mp3"}, {"E:\\M\\a.mp3"}, 0},
-        {"one hit per row", {"a.mp3", "a.mp3"}, {"E:\\M\\a.mp3"}, {}, 1},
-        {"gone", {"b.mp3"}, {"E:\\M\\a.mp3"}, {"E:\\M\\a.mp3"}, 1},
+        {"exact", {"a.mp3"}, {"D:\\M\\a.mp3"}, {}, {"a.mp3"}},
+        {"other drive letter", {"a.mp3"}, {"X:\\M\\a.mp3"}, {}, {"a.mp3"}},
+        {"case differs, the only one: the row follows", {"A.mp3"}, {"D:\\M\\a.mp3"}, {}, {"a.mp3"}},
+        {"case differs, two candidates", {"A.mp3"}, {"D:\\M\\a.mp3", "D:\\M\\a.MP3"},
+         {"D:\\M\\a.MP3", "D:\\M\\a.mp3"}, {}},
+        {"exact wins over case", {"A.mp3", "a.mp3"}, {"D:\\M\\a.mp3"}, {}, {"a.mp3"}},
+        {"a longer name is another file", {"a.mp3"}, {"D:\\M\\a.mp3.mp3"}, {"D:\\M\\a.mp3.mp3"}, {}},
+        {"a file in a folder of that name is another file", {"Live.mp3"}, {"D:\\M\\Live.mp3\\10 Track.mp3"},
+         {"D:\\M\\Live.mp3\\10 Track.mp3"}, {}},
+        {"one hit per row", {"a.mp3", "a.mp3"}, {"D:\\M\\a.mp3"}, {}, {"a.mp3"}},
+        {"gone", {"b.mp3"}, {"D:\\M\\a.mp3"}, {"D:\\M\\a.mp3"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ExecSQL("delete from files");
         for (const QString& s : c.Stored)
-            ExecSQL("insert into files (idfolder, iddisk, path) values (?, ?, ?)", QVariantList{root, disk, s});
-        TDiscScanRun run(*FTree);
-        run.DiskID = disk;
-        run.RootNode = FView->topLevelItem(0);
+            ASSERT_TRUE(ExecSQL("insert into files (idfolder, iddisk, path) values (?, ?, ?)", QVariantList{root, disk, s}));
+        TScanJob job;
+        job.Paths = {"D:\\M\\"};
+        job.Update = true;
+        job.DiskID = disk;
+        job.RootNode = FView->topLevelItem(0);
+        TDiscScanRun run(*FTree, job);
         QStringList hits = c.Hits;
+        TDiscScanRun::SortHits(hits);
         ASSERT_TRUE(run.Resync(hits));
+        hits.sort();
         EXPECT_EQ(hits, c.Left);
-        EXPECT_EQ(Count("files"), int(c.Stored.size()) - c.Removed);
+        QStringList after;
+        for (const QString& f : Files())
+            after << f.section('|', 1);
+        EXPECT_EQ(after, c.After);
     }
 }
 

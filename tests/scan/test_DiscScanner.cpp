@@ -53,10 +53,10 @@ protected:
     }
     std::unique_ptr<TDiscScanRun> NewRun(const QStringList& paths)
     {
-        auto run = std::make_unique<TDiscScanRun>(*FTree);
-        run->FileMask = "*.mp3";
-        run->PathList = paths;
-        return run;
+        TScanJob job;
+        job.Mask = "*.mp3";
+        job.Paths = paths;
+        return std::make_unique<TDiscScanRun>(*FTree, job);
     }
     int Answer = mrYes;
     QStringList Questions;
@@ -70,7 +70,7 @@ TEST_F(DialogTest, StopWhileWalkingKeepsTheDialogOpenUntilClosed)
     auto dlg = std::make_unique<TTestDialog>(*run);
     dlg->OnWalkHit = [&] { dlg->btnStop->click(); };
     dlg->show();
-    ASSERT_TRUE(SpinUntil([&] { return run->FileScan->Stopped(); }));
+    ASSERT_TRUE(SpinUntil([&] { return run->WalkStopped(); }));
     Drain();
     EXPECT_EQ(Questions, QStringList{"Opravdu chcete předčasně ukončit načítání disku?"});
     EXPECT_TRUE(dlg->isVisible());
@@ -121,8 +121,7 @@ TEST_F(DialogTest, StopWhileInsertingEndsAfterTheCurrentFile)
 
     // Closing from the title bar while writing stops the same way, without a question.
     Questions.clear();
-    auto second = NewRun({"D:\\M"});
-    second->PathList = {"d:\\M"};
+    auto second = NewRun({"d:\\M"});
     TTestDialog dlg2(*second);
     written = 0;
     dlg2.OnWritten = [&] {
