@@ -2,6 +2,8 @@
 #include "platform/AppDir.h"
 #include "platform/FileMode.h"
 
+#include "tests/support/EnvGuard.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +50,7 @@ TEST(AppDirTest, LanguageFilesAreFoundInTheUsersFolderFirstThenBesideTheProgram)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    qputenv("ZARN_APPDIR", tmp.path().toUtf8());
+    const TEnvGuard env("ZARN_APPDIR", tmp.path().toUtf8());
     const QString exe = ExecutableDir();
     const QStringList folders = LangFolders();
     ASSERT_EQ(folders.size(), 3);
@@ -61,7 +63,6 @@ TEST(AppDirTest, LanguageFilesAreFoundInTheUsersFolderFirstThenBesideTheProgram)
     // The user's own file wins over one shipped with the program.
     Touch(tmp.path() + "/Lang/klingon.lng");
     EXPECT_EQ(LangFilePath("klingon"), tmp.path() + "/Lang/klingon.lng");
-    qunsetenv("ZARN_APPDIR");
 }
 
 TEST(FileModeTest, AFileGetsTheModeTheUsersUmaskGives)
