@@ -175,6 +175,12 @@ bool TWinampPlayer::WaitForHandOver(const TLaunchedProcess& process)
 
 void TWinampPlayer::HandOver(const QStringList& arguments)
 {
+    // A running copy that does not answer would not take the files from a second start either;
+    // waiting for that would only freeze the window.
+    const QString running = FindWinampWindow();
+    qint64 ignored;
+    if (!running.isEmpty() && !SendToWinamp(running, mkUser, UmPosition, 0, ignored, PollTimeout))
+        return;
     TLaunchedProcess process = LaunchProgram(FWinampExe, arguments, PlayerEnvironment());
     if (process.Started())
         WaitForHandOver(process);

@@ -269,6 +269,12 @@ private:
         const QString name = FCurrent >= 0 && FCurrent < FList.size() ? QFileInfo(FList.at(FCurrent)).completeBaseName()
                                                                       : QString();
         FSong->setText(QStringLiteral("%1/%2  %3").arg(FCurrent + 1).arg(FList.size()).arg(name));
+        const QString title = name.isEmpty() ? QStringLiteral("Zarn player") : name + QStringLiteral(" - Zarn player");
+        if (title != windowTitle()) {
+            setWindowTitle(title);
+            if (FWindow)
+                FWindow->SetTitle(title);
+        }
         FTime->setText(Clock(FMedia.Position()) + QStringLiteral(" / ") + Clock(FMedia.Length()));
     }
 
