@@ -1,11 +1,14 @@
 #include "platform/DirList.h"
 
+#include "tests/support/Unprivileged.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(DirList, MasksFollowWindowsRules)
@@ -74,12 +77,29 @@ TEST(DirList, ListsEntriesWithDirectoryFlag)
 TEST(DirList, MissingOrUnreadableFolderIsEmpty)
 {
     QTemporaryDir tmp;
-    for (const QString& folder : {tmp.filePath("missing"), QString(), tmp.filePath("file")}) {
-        QFile(tmp.filePath("file")).open(QIODevice::WriteOnly);
-        const DirList::Listing l = DirList::List(folder);
-        EXPECT_FALSE(l.Ok) << folder.toStdString();
-        EXPECT_TRUE(l.Entries.isEmpty());
-    }
+    ASSERT_TRUE(tmp.isValid());
+    QFile file(tmp.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("locked"));
+    QFile(tmp.filePath("locked/inside.mp3")).open(QIODevice::WriteOnly);
+    const QByteArray locked = QFile::encodeName(tmp.filePath("locked"));
+    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+
+    const QByteArray failures = RunUnprivileged(
+        [&] {
+            QByteArray out;
+            EXPECT_NE(::access(locked.constData(), R_OK), 0) << "the folder is readable after all";
+            for (const QString& folder : {tmp.filePath("missing"), QString(), tmp.filePath("file"), tmp.filePath("locked")}) {
+                const DirList::Listing l = DirList::List(folder);
+                if (l.Ok || !l.Entries.isEmpty())
+                    out += folder.toUtf8() + "\n";
+            }
+            return out;
+        },
+        {tmp.path()});
+    ::chmod(locked.constData(), 0755);
+    EXPECT_EQ(failures, QByteArray()) << "listed as readable";
 }
 
 TEST(DirList, KernelFileSystemsAreMarked)
