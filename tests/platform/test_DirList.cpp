@@ -47,11 +47,10 @@ TEST(DirList, ListsEntriesWithDirectoryFlag)
 {
     QTemporaryDir tmp;
     const QDir d(tmp.path());
-    d.mkpath("Live.mp3");
-    d.mkpath("sub");
-    QFile(d.filePath("Song.MP3")).open(QIODevice::WriteOnly);
-    QFile(d.filePath("notes.txt")).open(QIODevice::WriteOnly);
-    QFile(d.filePath(".hidden.mp3")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(d.mkpath("Live.mp3"));
+    ASSERT_TRUE(d.mkpath("sub"));
+    for (const char* name : {"Song.MP3", "notes.txt", ".hidden.mp3"})
+        ASSERT_TRUE(QFile(d.filePath(name)).open(QIODevice::WriteOnly)) << name;
     ASSERT_EQ(::symlink(d.filePath("sub").toUtf8().constData(), d.filePath("linkdir").toUtf8().constData()), 0);
     ASSERT_EQ(::symlink("nowhere", d.filePath("dangling.mp3").toUtf8().constData()), 0);
 
@@ -82,7 +81,7 @@ TEST(DirList, MissingOrUnreadableFolderIsEmpty)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     ASSERT_TRUE(QDir(tmp.path()).mkpath("locked"));
-    QFile(tmp.filePath("locked/inside.mp3")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile(tmp.filePath("locked/inside.mp3")).open(QIODevice::WriteOnly));
     const QByteArray locked = QFile::encodeName(tmp.filePath("locked"));
     ASSERT_EQ(::chmod(locked.constData(), 0), 0);
 
