@@ -4,6 +4,8 @@
 #include "lang/Language.h"
 #include "platform/IniFile.h"
 
+#include "tests/support/EnvGuard.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -292,7 +294,7 @@ TEST(Icons, DriveRootsAreLowerCaseInLetterOrder)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[E]\nRoot=\nType=5\n[C]\nRoot=/\n[D]\nRoot=" + dir.path().toUtf8() + "\nType=2\n");
     f.close();
-    qputenv("ZARN_DRIVES", drives.toUtf8());
+    const TEnvGuard env("ZARN_DRIVES", drives.toUtf8());
     QStringList roots{"stale"};
     TIcons::ListDriveRoots(roots);
     EXPECT_EQ(roots, (QStringList{"c:\\", "d:\\", "e:\\"}));
@@ -303,7 +305,6 @@ TEST(Icons, DriveRootsAreLowerCaseInLetterOrder)
     EXPECT_EQ(icons.DriveRoots(), roots);
     EXPECT_EQ(images.Count(), 2 + 3); // one icon per drive, cached
     EXPECT_EQ(icons.IconIndex("D:\\"), 3);
-    qunsetenv("ZARN_DRIVES");
 }
 
 TEST_F(ListViewTest, CaptionsAndTheDialogFollowTheLanguage)

@@ -112,7 +112,7 @@ TEST_F(CatalogTest, CreatingNeverReusesAName)
 TEST(CreateCatalog, FailureLeavesPathAndNoFile)
 {
     QTemporaryDir dir;
-    qputenv("ZARN_APPDIR", dir.filePath("missing").toUtf8()); // no Catalogs folder
+    const TEnvGuard env("ZARN_APPDIR", dir.filePath("missing").toUtf8()); // no Catalogs folder
     QString path = "unchanged";
     EXPECT_FALSE(CreateCatalog(path));
     EXPECT_EQ(path, "unchanged");
@@ -123,7 +123,7 @@ TEST(CreateCatalog, ApostropheInTheProgramFolder)
     QTemporaryDir dir;
     const QString app = dir.filePath("Rock'n'Roll \u010c");
     QDir().mkpath(app + "/Catalogs");
-    qputenv("ZARN_APPDIR", app.toUtf8());
+    const TEnvGuard env("ZARN_APPDIR", app.toUtf8());
     QString path;
     ASSERT_TRUE(CreateCatalog(path));
     TDM dm;

@@ -3,6 +3,7 @@
 #include "platform/AppDir.h"
 
 #include "tests/support/DialogAnswers.h"
+#include "tests/support/EnvGuard.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -40,7 +41,12 @@ struct TUnits {
 
 class MsgDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override { EnsureApp(); }
+    void SetUp() override
+    {
+        EnsureApp();
+        ASSERT_TRUE(FRuntime.isValid());
+        FEnv.Set("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8()); // a waiting message registers there
+    }
     void TearDown() override { FDialogs.Finish(); }
 
     // Shows the message as the program does and hands the dialog, once up, to check().
@@ -54,6 +60,8 @@ protected:
         return MsgDlgShowAt(text, type, buttons, x, y, -1);
     }
 
+    QTemporaryDir FRuntime;
+    TEnvGuard FEnv;
     TDialogAnswers FDialogs;
 };
 

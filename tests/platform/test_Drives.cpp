@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 // Readable failure messages.
 void PrintTo(const QString& s, std::ostream* os)
 {
@@ -171,9 +169,12 @@ TEST(Drives, SerialsFromUuids)
     EXPECT_TRUE(hex);
 }
 
-TEST(Drives, ThisMachineWithoutOverride)
+// Without the override the drives come from the system; only what holds on any machine is
+// checked (the mount table itself is the next test's).
+TEST(Drives, WithoutOverrideTheRootIsDriveC)
 {
-    qunsetenv("ZARN_DRIVES");
+    TEnvGuard env;
+    env.Unset("ZARN_DRIVES");
     const QList<Drives::Drive> all = Drives::List();
     ASSERT_FALSE(all.isEmpty());
     EXPECT_EQ(all.first().Letter, QChar('C'));
@@ -181,13 +182,6 @@ TEST(Drives, ThisMachineWithoutOverride)
     EXPECT_EQ(Drives::DriveType('C'), Drives::DriveFixed);
     for (const Drives::Drive& d : all) // letters from D: on, no gaps
         EXPECT_EQ(d.Letter.unicode(), u'C' + (&d - &all.first()));
-
-    Drives::VolumeInfo v;
-    ASSERT_TRUE(Drives::ReadVolume('c', v));
-    std::cout << "C: label '" << v.Label.toStdString() << "' serial " << v.Serial.toStdString()
-              << " file system " << v.FileSystem.toStdString() << "\n";
-    EXPECT_EQ(v.Serial.size(), 8);
-    EXPECT_FALSE(v.FileSystem.isEmpty());
     EXPECT_EQ(Drives::ToCatalog("/"), "C:\\");
     EXPECT_EQ(Drives::ToNative("C:\\usr\\bin"), "/usr/bin");
 }

@@ -2,6 +2,8 @@
 #include "platform/Chooser.h"
 #include "platform/WindowRegistry.h"
 
+#include "tests/support/EnvGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -30,7 +32,7 @@ protected:
     {
         App();
         ASSERT_TRUE(FRuntime.isValid());
-        qputenv("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8());
+        FEnv.Set("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8());
     }
     void TearDown() override
     {
@@ -38,7 +40,7 @@ protected:
             p->kill();
             p->waitForFinished(5000);
         }
-        qunsetenv("ZARN_RUNTIME_DIR");
+        FEnv.Restore();
     }
 
     // Starts the peer and waits for its first line.
@@ -58,6 +60,7 @@ protected:
     }
 
     QTemporaryDir FRuntime;
+    TEnvGuard FEnv;
     std::vector<std::unique_ptr<QProcess>> FPeers;
 };
 
@@ -184,11 +187,12 @@ TEST(AppDirTest, EnvironmentReplacesTheExecutableFolder)
     App();
     QTemporaryDir dir;
     const QString clean = QDir(dir.path()).absolutePath();
-    qputenv("ZARN_APPDIR", clean.toUtf8());
+    TEnvGuard env;
+    env.Set("ZARN_APPDIR", clean.toUtf8());
     EXPECT_EQ(AppDir(), clean + QLatin1Char('/'));
-    qputenv("ZARN_APPDIR", (clean + QLatin1Char('/')).toUtf8());
+    env.Set("ZARN_APPDIR", (clean + QLatin1Char('/')).toUtf8());
     EXPECT_EQ(AppDir(), clean + QLatin1Char('/'));
-    qunsetenv("ZARN_APPDIR");
+    env.Unset("ZARN_APPDIR");
     EXPECT_EQ(AppDir(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 

@@ -47,10 +47,10 @@ protected:
             return;
         // Run by hand, too: never the real sound card.
         if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-            qputenv("SDL_AUDIODRIVER", "dummy");
+            FEnv.Set("SDL_AUDIODRIVER", "dummy");
         const QString ini = FAppDir.filePath("drives.ini");
         WriteDrivesIni(ini, "[C]\nRoot=/\n");
-        UseDrivesIni(ini);
+        UseDrivesIni(FEnv, ini);
         SetMsgDlgResponder([this](TMsgDlgForm& dlg) {
             FMessages << dlg.Message()->text();
             return int(mrOk);
@@ -59,7 +59,6 @@ protected:
     void TearDown() override
     {
         SetMsgDlgResponder({});
-        qunsetenv("ZARN_DRIVES");
         AppDirTest::TearDown();
     }
     // A copy of a fixture under the program folder, so that names are our own.

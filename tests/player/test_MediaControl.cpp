@@ -170,9 +170,8 @@ TEST_F(MediaControlTest, VolumeIsUnknownUntilSetAndClamped)
 // Without a usable device the silent driver stands in and songs still run their course.
 TEST_F(MediaControlTest, MissingDeviceFallsBackToSilence)
 {
-    const QByteArray old = qgetenv("SDL_AUDIODRIVER");
-    qputenv("SDL_AUDIODRIVER", "no-such-driver");
     {
+        const TEnvGuard noDevice("SDL_AUDIODRIVER", "no-such-driver");
         TMediaControl media;
         EXPECT_EQ(TMediaControl::DeviceState(), TAudioDevice::Silent);
         EXPECT_FALSE(TMediaControl::DeviceError().isEmpty());
@@ -182,7 +181,6 @@ TEST_F(MediaControlTest, MissingDeviceFallsBackToSilence)
         ASSERT_TRUE(media.Play());
         EXPECT_TRUE(WaitFor([&] { return ended.count() > 0; }, 3000));
     }
-    qputenv("SDL_AUDIODRIVER", old);
     TMediaControl media;
     EXPECT_EQ(TMediaControl::DeviceState(), TAudioDevice::Open);
 }

@@ -386,10 +386,10 @@ TEST_F(WindowsPlayerTest, VolumeWithoutAnOpenFile)
 TEST_F(WindowsPlayerTest, MissingAudioDeviceIsReportedOnce)
 {
     FMedia.reset();
-    const QByteArray old = qgetenv("SDL_AUDIODRIVER");
-    qputenv("SDL_AUDIODRIVER", "no-such-driver");
-    FMedia = std::make_unique<TMediaControl>();
-    qputenv("SDL_AUDIODRIVER", old);
+    {
+        const TEnvGuard noDevice("SDL_AUDIODRIVER", "no-such-driver");
+        FMedia = std::make_unique<TMediaControl>();
+    }
     NewPlayer();
     ASSERT_EQ(FMessages.size(), 1);
     NewPlayer();

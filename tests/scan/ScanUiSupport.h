@@ -97,7 +97,7 @@ protected:
         FMedium = FDir.filePath("medium");
         QDir().mkpath(FMedium);
         FIni = FDir.filePath("drives.ini");
-        UseDrivesIni(FIni);
+        UseDrivesIni(FEnv, FIni);
         SetDrive(FMedium, "1A2B3C4D", "MP3_07");
         FView = std::make_unique<QTreeWidget>();
         FTree = std::make_unique<TZarnTree>(FView.get(), nullptr);
@@ -107,7 +107,6 @@ protected:
     {
         FTree.reset();
         FView.reset();
-        qunsetenv("ZARN_DRIVES");
         CatalogTest::TearDown();
     }
 

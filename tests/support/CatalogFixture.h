@@ -4,6 +4,8 @@
 #include "catalog/DatMod.h"
 #include "catalog/SQL.h"
 
+#include "tests/support/EnvGuard.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,7 +21,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FDir.isValid());
-        qputenv("ZARN_APPDIR", FDir.path().toUtf8());
+        FEnv.Set("ZARN_APPDIR", FDir.path().toUtf8());
         QDir(FDir.path()).mkpath("Catalogs");
         ASSERT_TRUE(CreateCatalog(FPath));
         FDM = std::make_unique<TDM>();
@@ -30,6 +32,7 @@ protected:
     {
         FDM.reset();
         DM = nullptr;
+        FEnv.Restore();
     }
 
     QVariant Value(const QString& sql, const QVariant& params = {})
@@ -40,6 +43,7 @@ protected:
     }
 
     QTemporaryDir FDir;
+    TEnvGuard FEnv;
     QString FPath;
     std::unique_ptr<TDM> FDM;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/EnvGuard.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,7 +15,7 @@ inline void WriteDrivesIni(const QString& path, const QString& text)
     f.write(text.toUtf8());
 }
 
-inline void UseDrivesIni(const QString& path) { qputenv("ZARN_DRIVES", QFile::encodeName(path)); }
+inline void UseDrivesIni(TEnvGuard& env, const QString& path) { env.Set("ZARN_DRIVES", QFile::encodeName(path)); }
 
 // A temporary folder tree with ZARN_DRIVES pointing at an ini file inside it, for the life of
 // the fixture.
@@ -23,9 +25,9 @@ protected:
     {
         ASSERT_TRUE(FTmp.isValid());
         FIni = FTmp.filePath("drives.ini");
-        UseDrivesIni(FIni);
+        UseDrivesIni(FEnv, FIni);
     }
-    void TearDown() override { qunsetenv("ZARN_DRIVES"); }
+    void TearDown() override { FEnv.Restore(); }
 
     QString Dir(const QString& rel)
     {
@@ -36,4 +38,5 @@ protected:
 
     QTemporaryDir FTmp;
     QString FIni;
+    TEnvGuard FEnv;
 };

@@ -31,7 +31,7 @@ protected:
         if (!FDriveDSerial.isEmpty())
             text += "Serial=" + FDriveDSerial + "\n";
         WriteDrivesIni(ini, text);
-        UseDrivesIni(ini);
+        UseDrivesIni(FEnv, ini);
     }
     void TearDown() override
     {
@@ -44,7 +44,6 @@ protected:
         }
         delete DM;
         DM = nullptr;
-        qunsetenv("ZARN_DRIVES");
         AppDirTest::TearDown();
     }
 
