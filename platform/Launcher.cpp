@@ -115,7 +115,8 @@ bool TLaunchedProcess::WaitForEnd(int timeoutMs) const
     }
 }
 
-TLaunchedProcess LaunchProgram(const QString& program, const QStringList& arguments)
+TLaunchedProcess LaunchProgram(const QString& program, const QStringList& arguments,
+                               const QStringList& environment)
 {
     TLaunchedProcess result;
     QString path = program;
@@ -137,6 +138,23 @@ TLaunchedProcess LaunchProgram(const QString& program, const QStringList& argume
     for (QByteArray& a : store)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> envStore;
+    for (char** e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        const int eq = entry.indexOf('=');
+        bool replaced = false;
+        for (const QString& own : environment)
+            if (eq > 0 && own.toUtf8().startsWith(entry.left(eq + 1)))
+                replaced = true;
+        if (!replaced)
+            envStore.push_back(entry);
+    }
+    for (const QString& own : environment)
+        envStore.push_back(own.toUtf8());
+    std::vector<char*> envp;
+    for (QByteArray& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -173,7 +191,7 @@ TLaunchedProcess LaunchProgram(const QString& program, const QStringList& argume
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execv(file.constData(), argv.data());
+        ::execve(file.constData(), argv.data(), envp.data());
         WriteReport(pipeFds[1], 'E', errno);
         ::_exit(127);
     }

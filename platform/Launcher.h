@@ -31,11 +31,13 @@ public:
     bool WaitForEnd(int timeoutMs) const;
 
 private:
-    friend TLaunchedProcess LaunchProgram(const QString&, const QStringList&);
+    friend TLaunchedProcess LaunchProgram(const QString&, const QStringList&, const QStringList&);
     qint64 FPid = 0;
     int FPidFd = -1;
     QString FError;
 };
 
-// Starts program (a path, or a name looked up on PATH) with the arguments.
-TLaunchedProcess LaunchProgram(const QString& program, const QStringList& arguments);
+// Starts program (a path, or a name looked up on PATH) with the arguments, in this process's
+// environment with the "NAME=value" entries of environment set on top.
+TLaunchedProcess LaunchProgram(const QString& program, const QStringList& arguments,
+                               const QStringList& environment = {});

@@ -5,9 +5,9 @@
 // blocked in every thread from the very start and read from a descriptor by the event loop.
 
 // Blocks both signals in the calling thread, and so in every thread it creates later. Call it
-// first thing in main. Programs started by fork() get the signals back automatically; a
-// QProcess started with start() needs RestoreTerminationSignals as its child modifier:
-//     process.setChildProcessModifier(RestoreTerminationSignals);
+// first thing in main. Start other programs through LaunchProgram (platform/Launcher), which
+// gives them the default mask and handling back; QProcess may start children without fork(),
+// past the handler registered here.
 void BlockTerminationSignals();
 // A descriptor that becomes readable when one of the signals arrives (-1 on failure); read
 // the pending ones with ReadTerminationSignals.

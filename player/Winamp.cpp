@@ -32,6 +32,14 @@ QString WindowOfProcess(qint64 pid)
     return QString();
 }
 
+// The player writes "winamp.m3u" into the program folder by the same rule as ours; started
+// from here it is told ours, which a copy in another folder (a build tree's tools/) would not
+// find by itself.
+QStringList PlayerEnvironment()
+{
+    return {QStringLiteral("ZARN_APPDIR=") + AppDir()};
+}
+
 } // namespace
 
 TWinampPlayer::TWinampPlayer(const QString& winampPath, QObject* parent) : TCustomPlayer(parent)
@@ -120,7 +128,7 @@ bool TWinampPlayer::SendToWinamp(const QString& handle, TMessageKind kind, int i
 
 QString TWinampPlayer::StartWinamp()
 {
-    TLaunchedProcess process = LaunchProgram(FWinampExe, {});
+    TLaunchedProcess process = LaunchProgram(FWinampExe, {}, PlayerEnvironment());
     if (!process.Started())
         return QString();
     WaitForHandOver(process);
@@ -167,7 +175,13 @@ bool TWinampPlayer::WaitForHandOver(const TLaunchedProcess& process)
 
 void TWinampPlayer::HandOver(const QStringList& arguments)
 {
-    TLaunchedProcess process = LaunchProgram(FWinampExe, arguments);
+    // A running copy that does not answer would not take the files from a second start either;
+    // waiting for that would only freeze the window.
+    const QString running = FindWinampWindow();
+    qint64 ignored;
+    if (!running.isEmpty() && !SendToWinamp(running, mkUser, UmPosition, 0, ignored, PollTimeout))
+        return;
+    TLaunchedProcess process = LaunchProgram(FWinampExe, arguments, PlayerEnvironment());
     if (process.Started())
         WaitForHandOver(process);
 }

@@ -24,7 +24,7 @@ public:
                          UmVolume = 122, UmClearList = 101;
 
     // Timeouts of the messages (ms): the status poll, and every other message.
-    static constexpr int PollTimeout = 200, CommandTimeout = 1000;
+    static constexpr int PollTimeout = 200, CommandTimeout = 500;
     // How long a start or a hand-over may take before we go on without it (ms).
     static constexpr int StartTimeout = 5000;
 

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -183,7 +184,7 @@ private:
             return FMedia.Mode() == TMediaMode::Playing || FMedia.Mode() == TMediaMode::Paused ? FMedia.Position() : -1;
         case UmWriteList:
             // Answered only once the file is complete: the caller reads it right after.
-            TPlaylist::WriteLines(AppDir() + QStringLiteral("winamp.m3u"), FList);
+            WriteList();
             return FCurrent;
         case UmSeek: {
             const bool playing = FMedia.Mode() == TMediaMode::Playing;
@@ -210,6 +211,22 @@ private:
         default:
             return 0;
         }
+    }
+
+    // The caller polls once a second; the file is written again only when the list changed
+    // or someone else touched the file, since a safe write costs a flush to the disk.
+    void WriteList()
+    {
+        const QString name = AppDir() + QStringLiteral("winamp.m3u");
+        const QFileInfo info(name);
+        if (FWritten && FWrittenList == FList && info.exists() &&
+            info.lastModified() == FWrittenTime && info.size() == FWrittenSize)
+            return;
+        FWritten = TPlaylist::WriteLines(name, FList);
+        FWrittenList = FList;
+        const QFileInfo after(name);
+        FWrittenTime = after.lastModified();
+        FWrittenSize = after.size();
     }
 
     void Append(const QString& path)
@@ -252,6 +269,12 @@ private:
         const QString name = FCurrent >= 0 && FCurrent < FList.size() ? QFileInfo(FList.at(FCurrent)).completeBaseName()
                                                                       : QString();
         FSong->setText(QStringLiteral("%1/%2  %3").arg(FCurrent + 1).arg(FList.size()).arg(name));
+        const QString title = name.isEmpty() ? QStringLiteral("Zarn player") : name + QStringLiteral(" - Zarn player");
+        if (title != windowTitle()) {
+            setWindowTitle(title);
+            if (FWindow)
+                FWindow->SetTitle(title);
+        }
         FTime->setText(Clock(FMedia.Position()) + QStringLiteral(" / ") + Clock(FMedia.Length()));
     }
 
@@ -262,6 +285,10 @@ private:
     QLabel* FTime = nullptr;
     QTimer FClock;
     TRegisteredWindow* FWindow = nullptr;
+    bool FWritten = false;
+    QStringList FWrittenList;
+    QDateTime FWrittenTime;
+    qint64 FWrittenSize = 0;
 };
 
 // Hands the command line to the running copy; true once it has loaded it.

@@ -85,3 +85,22 @@ TEST(Launcher, WaitIsBounded)
     ::kill(pid_t(p.Pid()), SIGTERM); // ends it: the default handling is back
     EXPECT_TRUE(p.WaitForEnd(5000));
 }
+
+TEST(Launcher, EnvironmentEntriesSetOnTop)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("env");
+    qputenv("ZARN_LAUNCHER_KEPT", "kept");
+    qputenv("ZARN_LAUNCHER_REPLACED", "old");
+    TLaunchedProcess p = LaunchProgram(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("printf '%s|%s|%s' \"$ZARN_LAUNCHER_KEPT\" \"$ZARN_LAUNCHER_REPLACED\" \"$ZARN_LAUNCHER_NEW\" > \"$1\""),
+         QStringLiteral("sh"), out},
+        {QStringLiteral("ZARN_LAUNCHER_REPLACED=new value"), QStringLiteral("ZARN_LAUNCHER_NEW=x=y")});
+    qunsetenv("ZARN_LAUNCHER_KEPT");
+    qunsetenv("ZARN_LAUNCHER_REPLACED");
+    ASSERT_TRUE(p.Started());
+    ASSERT_TRUE(p.WaitForEnd(10000));
+    EXPECT_EQ(ReadAll(out), QByteArray("kept|new value|x=y"));
+}
