@@ -354,6 +354,22 @@ TEST_F(MainCatalogTest, ANewCatalogIsShownBeforeItsFirstSearch)
     }
 }
 
+TEST_F(MainCatalogTest, AFolderOnNoDriveIsNotAddedAndTheUserIsToldWhy)
+{
+    CancelFirstSearch();
+    TfMain& w = Start();
+    // Only drive D: is known: the program folder lies on no drive.
+    WriteDrivesIni(FAppDir.filePath("drives.ini"), "[D]\nRoot=" + FAppDir.filePath("disk") + "\nType=2\n");
+    const QString elsewhere = FAppDir.filePath("elsewhere");
+    QDir().mkpath(elsewhere);
+    SetChooserResponder([&](const TChooserRequest&) { return elsewhere; });
+    FMessages.clear();
+    w.menuAddDisk->trigger();
+    EXPECT_TRUE(AddedPaths.isEmpty());
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].contains(elsewhere)) << FMessages[0].toStdString();
+}
+
 TEST_F(MainCatalogTest, NavigationWithTheTreeHidden)
 {
     const QString music = MakeCatalog("Music.gdb");
