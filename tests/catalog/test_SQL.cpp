@@ -103,6 +103,58 @@ TEST_F(CatalogTest, OpenFailuresLeaveNothingAttached)
     DM->CloseCatalog();                                           // harmless when closed
 }
 
+// The prepared statements of texts with parameters: one per text while it works, a fresh one
+// after a failure, and none kept past a full cache, a switch of catalogs or a change of metadata.
+TEST_F(CatalogTest, PreparedStatementsAreReusedUntilTheyCannotBe)
+{
+    const QString insert = "insert into folders (NAME) values (?)";
+    const QString byName = "select count(*) from folders where NAME = ?";
+    ASSERT_EQ(DM->CachedStatementCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ExecSQL(insert, QString("F%1").arg(i))) << LastSQLError().toStdString();
+    EXPECT_EQ(DM->CachedStatementCount(), 1);
+    EXPECT_EQ(Value(byName, "F2").toInt(), 1);
+    EXPECT_EQ(DM->CachedStatementCount(), 2);
+
+    // A failed run forgets its statement; the next run of the text prepares it again.
+    EXPECT_FALSE(ExecSQL("insert into files (DURATION) values (?)", "not a number"));
+    EXPECT_EQ(DM->CachedStatementCount(), 2);
+    ASSERT_TRUE(ExecSQL("insert into files (DURATION) values (?)", 7));
+    EXPECT_EQ(DM->CachedStatementCount(), 3);
+    EXPECT_EQ(Value("select DURATION from files").toInt(), 7);
+
+    // Past its size the cache starts afresh, and every text still runs.
+    QStringList texts;
+    for (int i = 0; i < 70; ++i)
+        texts << QString("select count(*) + %1 from folders where NAME = ?").arg(i);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < texts.size(); ++i)
+            ASSERT_EQ(Value(texts[i], "F1").toInt(), i + 1) << i;
+    EXPECT_GT(DM->CachedStatementCount(), 0);
+    EXPECT_LE(DM->CachedStatementCount(), 64);
+
+    // Catalogs A, B, A: the same text runs on the catalog that is open, never on a statement
+    // of the one before.
+    QString other;
+    ASSERT_TRUE(CreateCatalog(other));
+    ASSERT_TRUE(DM->OpenCatalog(other));
+    EXPECT_EQ(DM->CachedStatementCount(), 0);
+    EXPECT_EQ(Value(byName, "F2").toInt(), 0);
+    ASSERT_TRUE(ExecSQL(insert, QString("only in B")));
+    ASSERT_TRUE(DM->OpenCatalog(FPath));
+    EXPECT_EQ(Value(byName, "F2").toInt(), 1);
+    EXPECT_EQ(Value(byName, "only in B").toInt(), 0);
+
+    // A statement keeps its table in use: changing the table on this connection drops the
+    // cache first, and the same text then follows the new table.
+    ASSERT_TRUE(ExecSQL("create table T (A integer)")) << LastSQLError().toStdString();
+    ASSERT_TRUE(ExecSQL("insert into T (A) values (?)", 1)) << LastSQLError().toStdString();
+    ASSERT_TRUE(ExecSQL("drop table T")) << LastSQLError().toStdString();
+    ASSERT_TRUE(ExecSQL("create table T (B integer, A varchar(10))")) << LastSQLError().toStdString();
+    ASSERT_TRUE(ExecSQL("insert into T (A) values (?)", "text")) << LastSQLError().toStdString();
+    EXPECT_EQ(Value("select A from T").toString(), "text");
+}
+
 TEST(SplitScript, Statements)
 {
     struct Case {
