@@ -1,5 +1,6 @@
 #include "tests/support/CatalogFixture.h"
 
+#include "catalog/FbBridge.h"
 #include "catalog/SQLScript.h"
 
 #include <QDateTime>
@@ -49,6 +50,38 @@ TEST_F(CatalogTest, ParametersBindInOrderOfAppearance)
     const QDateTime when(QDate(2026, 12, 12), QTime(15, 4, 5));
     ASSERT_TRUE(ExecSQL("insert into disks (NAME, SCANNED) values ('d', ?)", when));
     EXPECT_EQ(Value("select SCANNED from disks").toDateTime(), when);
+}
+
+// Values of every kind the program binds come back as they went in, whatever the column type.
+TEST_F(CatalogTest, ParameterTypesRoundTrip)
+{
+    ASSERT_TRUE(ExecSQL("create table KINDS (FLAG boolean, N integer, R double precision, D date, "
+                        "T timestamp, BIG bigint, S varchar(20))")) << LastSQLError().toStdString();
+    const QDateTime when(QDate(1999, 12, 31), QTime(23, 59, 58, 120));
+    const qlonglong big = (qlonglong(1) << 40) + 3;
+    ASSERT_TRUE(ExecSQL("insert into KINDS values (?, ?, ?, ?, ?, ?, ?)",
+                        QVariantList{true, false, 2.5, QDate(2026, 1, 2), when, big, qlonglong(-7)}))
+        << LastSQLError().toStdString();
+    TMyQuery q;
+    q.Open("select * from KINDS");
+    ASSERT_FALSE(q.Eof()) << q.LastError.toStdString();
+    EXPECT_EQ(q.FieldByName("FLAG"), QVariant(true));
+    EXPECT_EQ(q.FieldByName("N").toInt(), 0); // a flag into a number
+    EXPECT_EQ(q.FieldByName("R").toDouble(), 2.5);
+    EXPECT_EQ(q.FieldByName("D").toDate(), QDate(2026, 1, 2));
+    EXPECT_EQ(q.FieldByName("T").toDateTime(), when);
+    EXPECT_EQ(q.FieldByName("BIG").toLongLong(), big);
+    EXPECT_EQ(q.FieldByName("S").toString(), "-7");
+    q.Close();
+
+    EXPECT_EQ(Value("select count(*) from KINDS where FLAG = ? and BIG = ?", QVariantList{true, big}).toInt(), 1);
+    EXPECT_EQ(Value("select count(*) from KINDS where FLAG = ?", false).toInt(), 0);
+    // Past the signed 64-bit range a number is refused, not stored wrapped round.
+    QVariant r;
+    EXPECT_FALSE(ExecSQL("update KINDS set BIG = ?", quint64(1) << 63, r));
+    EXPECT_EQ(Value("select BIG from KINDS").toLongLong(), big);
+    EXPECT_TRUE(ExecSQL("update KINDS set BIG = ?", quint64(5)));
+    EXPECT_EQ(Value("select BIG from KINDS").toLongLong(), 5);
 }
 
 TEST_F(CatalogTest, QueryWalksAndFailsClosed)
@@ -153,6 +186,29 @@ TEST_F(CatalogTest, PreparedStatementsAreReusedUntilTheyCannotBe)
     ASSERT_TRUE(ExecSQL("create table T (B integer, A varchar(10))")) << LastSQLError().toStdString();
     ASSERT_TRUE(ExecSQL("insert into T (A) values (?)", "text")) << LastSQLError().toStdString();
     EXPECT_EQ(Value("select A from T").toString(), "text");
+}
+
+// Named parameters become "?" in order of appearance; quoted texts and names are left alone.
+TEST(PositionalSQL, NamedParametersOutsideQuotes)
+{
+    const struct {
+        const char* sql;
+        const char* positional;
+    } cases[] = {
+        {"values (:IDFOLDER, :IDDISK,:PATH)", "values (?, ?,?)"},
+        {"where A = :_x and B = :a$1 and C = :b2", "where A = ? and B = ? and C = ?"},
+        {"where PATH = ':not' and T = '12:30'", "where PATH = ':not' and T = '12:30'"},
+        {"where P = 'it''s :in' and Q = :out", "where P = 'it''s :in' and Q = ?"},
+        {"select \"a:b\" from T where X = :x", "select \"a:b\" from T where X = ?"},
+        {"where N = :1 or M = : x", "where N = :1 or M = : x"}, // no name follows
+        {"where A = ?", "where A = ?"},
+        {"where A = 'open :x", "where A = 'open :x"},            // an unclosed quote runs to the end
+        {"where NAME = :jméno", "where NAME = ?"},
+        {":a:b", "??"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fb::PositionalSQL(QString::fromUtf8(c.sql)), QString::fromUtf8(c.positional)) << c.sql;
 }
 
 TEST(SplitScript, Statements)
