@@ -147,7 +147,7 @@ TEST_F(MainCatalogTest, NewCatalogTakesTheNextFreeDefaultName)
 {
     CancelFirstSearch();
     Start();
-    QFile(FAppDir.filePath("Catalogs/untitled1.gdb")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile(FAppDir.filePath("Catalogs/untitled1.gdb")).open(QIODevice::WriteOnly));
     FDialogs.Expect<TfSearchType>([](TfSearchType& d) {
         d.chbManualSearch->setChecked(true);
         d.accept();
@@ -240,7 +240,7 @@ TEST_F(MainCatalogTest, SaveAsCopiesAndSwitchesButRefusesItselfAndUnwritablePlac
         // Tree and list stay, and the catalog still answers.
         EXPECT_EQ(ListNames(), before);
         QVariant n;
-        ExecSQL("select count(*) from FILES", QVariant(), n);
+        ASSERT_TRUE(ExecSQL("select count(*) from FILES", QVariant(), n));
         EXPECT_EQ(n.toInt(), 4);
     }
     EXPECT_TRUE(QFile::exists(music));
@@ -519,7 +519,7 @@ TEST_F(MainCatalogTest, SearchTypeDialogStartsOnTheAutomaticSearch)
 
 TEST_F(MainCatalogTest, EnglishCoversTheCatalogDialogsAndColumns)
 {
-    QDir(FAppDir.path()).mkpath("Lang");
+    ASSERT_TRUE(QDir(FAppDir.path()).mkpath("Lang"));
     ASSERT_TRUE(QFile::copy(ZARN_SOURCE_DIR "/resources/Lang/english.lng", FAppDir.filePath("Lang/english.lng")));
     {
         QFile ini(FAppDir.filePath("Zarn.ini"));
