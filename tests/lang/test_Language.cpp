@@ -1,5 +1,7 @@
 #include "lang/Language.h"
 
+#include "tests/support/TestApp.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,15 +18,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_lang";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
@@ -49,7 +42,7 @@ const QByteArray StringsFixture =
 
 TEST(LanguageTest, MessageLookup)
 {
-    EnsureApp();
+    EnsureTestApp();
     QTemporaryDir dir;
     const TLang lang(WriteFile(dir, QStringLiteral("x.lng"), StringsFixture));
     struct Row {
@@ -71,7 +64,7 @@ TEST(LanguageTest, MessageLookup)
 
 TEST(LanguageTest, MissingOrJunkFilesLeaveTheDefaults)
 {
-    EnsureApp();
+    EnsureTestApp();
     QTemporaryDir dir;
     QByteArray junk;
     for (int i = 0; i < 5000; ++i)
@@ -113,7 +106,7 @@ TEST(LanguageTest, SplitFormEntry)
 
 TEST(LanguageTest, TranslateFormSetsOnlyStringProperties)
 {
-    EnsureApp();
+    EnsureTestApp();
     QTemporaryDir dir;
     const QString file = WriteFile(dir, QStringLiteral("t.lng"),
                                    "[fTest]\n"
@@ -186,7 +179,7 @@ TEST(LanguageTest, TranslateFormSetsOnlyStringProperties)
 
 TEST(LanguageTest, NullFormAndNoLanguageObjectAreHarmless)
 {
-    EnsureApp();
+    EnsureTestApp();
     TLang lang(QStringLiteral("/nonexistent.lng"));
     lang.TranslateForm(nullptr);
     TLang* saved = Lang;
