@@ -56,9 +56,17 @@ QString FirstLine(const QString& message)
 
 bool CreateCatalog(QString& path, QString* error)
 {
+    const QString name = DefaultCatalogName();
+    if (!CreateCatalogFile(name, error))
+        return false;
+    path = name;
+    return true;
+}
+
+bool CreateCatalogFile(const QString& name, QString* error)
+{
     // The creation script is built into the program as the resource named "1000".
     const QString script = LoadTextResource(QStringLiteral("1000"));
-    const QString name = DefaultCatalogName();
     if (script.isEmpty()) {
         if (error)
             *error = QStringLiteral("The creation script is missing from the program.");
@@ -118,7 +126,7 @@ bool CreateCatalog(QString& path, QString* error)
         return false;
     }
     // The engine makes its files readable by its group only, whatever the user's umask says.
-    GiveUserFileMode(name);
-    path = name;
+    if (!IsServerCatalogName(name))
+        GiveUserFileMode(name);
     return true;
 }

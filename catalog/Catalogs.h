@@ -12,6 +12,10 @@ QString DefaultCatalogName();
 // receives the engine's message. The file gets the mode of any file the user creates (umask).
 bool CreateCatalog(QString& path, QString* error = nullptr);
 
+// Creates a new, empty catalog at `name` (a file of this machine or a server catalog), as
+// CreateCatalog does; false when the engine refused (a half-made file is removed).
+bool CreateCatalogFile(const QString& name, QString* error = nullptr);
+
 // A catalog on a Firebird server ("host:path") rather than a file of this machine.
 bool IsServerCatalogName(const QString& name);
 
