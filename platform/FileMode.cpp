@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <sys/stat.h>
-#include <unistd.h>
 
 unsigned UserUmask()
 {
@@ -29,16 +28,3 @@ bool GiveUserFileMode(const QString& path)
     return ::chmod(QFile::encodeName(path).constData(), mode_t(0666 & ~UserUmask())) == 0;
 }
 
-void UseOwnEngineLockFolderWhenShutOut(const QByteArray& shared)
-{
-    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-        return;
-    if (::access(shared.constData(), F_OK) != 0 || ::access(shared.constData(), R_OK | W_OK | X_OK) == 0)
-        return;
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray own = !runtime.isEmpty() && ::access(runtime.constData(), W_OK | X_OK) == 0
-                               ? runtime + "/zarn-firebird"
-                               : shared + "-" + QByteArray::number(::getuid());
-    ::mkdir(own.constData(), 0700);
-    qputenv("FIREBIRD_LOCK", own);
-}

@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -83,51 +81,6 @@ TEST(FileModeTest, AFileGetsTheModeTheUsersUmaskGives)
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
     }
-}
-
-// A lock folder of the engine's that another user made first shuts this user out; this user
-// then gets one of its own. Run as an unprivileged user in a child, since root may enter any.
-TEST(FileModeTest, AnEngineLockFolderOfAnotherUserGivesThisUserItsOwn)
-{
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
-    const QByteArray closed = QFile::encodeName(tmp.filePath("closed"));
-    const QByteArray open = QFile::encodeName(tmp.filePath("open"));
-    const QByteArray runtime = QFile::encodeName(tmp.filePath("runtime"));
-    ASSERT_EQ(::mkdir(closed.constData(), 0770), 0);
-    ASSERT_EQ(::mkdir(open.constData(), 0777), 0);
-    ASSERT_EQ(::chmod(open.constData(), 0777), 0);
-    ASSERT_EQ(::mkdir(runtime.constData(), 0700), 0);
-    constexpr uid_t Nobody = 65534;
-    const bool root = ::getuid() == 0;
-    if (root)
-        ASSERT_EQ(::chown(runtime.constData(), Nobody, Nobody), 0);
-    else
-        ASSERT_EQ(::chmod(closed.constData(), 0), 0); // shut out without being another user
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (root && (::setresgid(Nobody, Nobody, Nobody) != 0 || ::setresuid(Nobody, Nobody, Nobody) != 0))
-            ::_exit(10);
-        qunsetenv("FIREBIRD_LOCK");
-        qputenv("XDG_RUNTIME_DIR", runtime);
-        UseOwnEngineLockFolderWhenShutOut(open);
-        if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-            ::_exit(11); // a folder open to us is shared as it is
-        UseOwnEngineLockFolderWhenShutOut(closed);
-        if (qgetenv("FIREBIRD_LOCK") != runtime + "/zarn-firebird")
-            ::_exit(12);
-        if (::access((runtime + "/zarn-firebird").constData(), W_OK) != 0)
-            ::_exit(13);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    if (!root)
-        ::chmod(closed.constData(), 0700);
 }
 
 } // namespace
