@@ -65,7 +65,7 @@ void TfMain::FormCreate()
     LoadPlacement();
     Settings = new TSetupObj(FIniFileName);
     delete Lang;
-    Lang = new TLang(AppDir() + QStringLiteral("Lang/") + Settings->LangFileName + QStringLiteral(".lng"));
+    Lang = new TLang(LangFilePath(Settings->LangFileName));
     // The catalog tree and file list models, the player and the icon cache come to life here,
     // in this order, once their units exist.
     CreateCatalogView();
@@ -101,33 +101,6 @@ void TfMain::FormCreate()
         if (FWindow)
             FWindow->SetTitle(title);
     });
-}
-
-void TfMain::OpenStartupCatalog()
-{
-    if (!Settings->RecentCatalog.isEmpty()) {
-        // A missing file is replaced by a new default catalog there.
-        OpenAndShowCatalog(Settings->RecentCatalog);
-    } else {
-        QString path;
-        CreateCatalog(path);
-        OpenAndShowCatalog(path);
-        if (DM && DM->Connected())
-            FirstSearch();
-    }
-    if (Settings->RecentFolderID > 0)
-        SelectFolderByID(Settings->RecentFolderID);
-    else if (TreeView->topLevelItemCount() > 0)
-        TreeView->setCurrentItem(TreeView->topLevelItem(0));
-}
-
-void TfMain::DatabaseOpenFailed()
-{
-    MsgDlgShow(LangString(QStringLiteral("DBOpenFailed"),
-                          QStringLiteral("Nepodařilo se inicializovat databázový systém. \r\n"
-                                         "Proveďte novou instalaci programu, pravděpodobně byla porušena.")),
-               mtError, mbOK, -1);
-    close();
 }
 
 void TfMain::ExitApplication()

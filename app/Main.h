@@ -43,10 +43,11 @@ public:
     explicit TfMain(QWidget* parent = nullptr);
     ~TfMain() override;
 
-    // Start-up step 6: the catalog of the last run, or a new default catalog.
+    // Start-up step 6: the catalog of the last run, or a new default catalog. The window is
+    // shown first. A recent catalog that is missing or cannot be opened is named with the
+    // reason and replaced by a new default catalog (a server catalog stays the recent one);
+    // the window closes only when no catalog can be made at all.
     void OpenStartupCatalog();
-    // TDM's OpenFailed: "DBOpenFailed" is shown and the window closes, which ends the program.
-    void DatabaseOpenFailed();
     // Shows or hides the tree panel and its splitter.
     void ShowTreePanel(bool show);
     // Brings the window to the front, out of the tray if it is there (WM_USER + 1).
@@ -189,9 +190,27 @@ public:
     void TreeViewDblClick();
     void ListViewDblClick();
 
-    // Catalog files (MainCatalogFiles.cpp).
-    QString OpenOrCreateCatalog(QString path);
-    void OpenAndShowCatalog(const QString& path);
+    // Catalog files (MainCatalogFiles.cpp). No failure ends the program while a catalog is
+    // open or can be made: it is reported with the file and the engine's reason, and the
+    // catalog that was open stays (or is opened again).
+    struct TCatalogOpen {
+        QString Path;              // the catalog now open; empty on failure
+        bool Created = false;      // no file had the name: a new default-named catalog was made
+        bool CreateFailed = false; // that new catalog could not be made (the open one stays)
+        QString Reason;            // the engine's message of the failure
+    };
+    // Opens `path` as the current catalog; a missing file gives a new default-named catalog.
+    // Reports nothing, shows nothing.
+    TCatalogOpen OpenOrCreateCatalog(QString path);
+    // Opens and shows a catalog; a new one (for a missing file) is announced and gets its
+    // first search once its tree is shown. False when it failed (reported).
+    bool OpenAndShowCatalog(const QString& path);
+    // Clears the list and the status bar and shows the open catalog's tree under its name.
+    void ShowCatalog(const QString& path);
+    // Creates, opens and shows a new default catalog with its first search; `notice` (why a
+    // new one was needed) is shown with its name. A failure is reported; with lastResort the
+    // window then closes, because no catalog is left.
+    bool StartNewCatalog(const QString& notice, bool lastResort, quint8 noticeType = 0 /* warning */);
     void menuNewCatalogClick();
     void menuOpenCatalogClick();
     void menuSaveCatalogClick();
@@ -220,6 +239,10 @@ private:
     };
     int FTreeChangeLocks = 0;
     void CreateCatalogFileCommands();
+    bool OpenCatalogFile(const QString& path, QString& reason);
+    // After a failed open: the previous catalog again, else a new one, else the end.
+    void ReturnToCatalog(const QString& previous);
+    QString NewCatalogText(const QString& path);
     // Enables a command and runs its handler through Guarded when it is triggered.
     void WireCommand(QAction* action, void (TfMain::*handler)());
 

@@ -159,8 +159,15 @@ void TfMain::ShowFolderStatistics()
         SetStatusText(0, QString());
         return;
     }
+    // Without a selected folder there is nothing to describe; the text of a folder that was
+    // selected before (perhaps in another catalog) must not stay.
+    QTreeWidgetItem* node = TreeView->currentItem();
+    if (!node) {
+        SetStatusText(0, QString());
+        return;
+    }
     TSubtreeStatistics stats;
-    if (SubtreeStatistics(TreeView->currentItem(), stats))
+    if (SubtreeStatistics(node, stats))
         SetStatusText(0, FolderStatisticsText(stats));
 }
 

@@ -10,11 +10,13 @@
 #include "catalog/SearchType.h"
 #include "lang/AppError.h"
 #include "lang/Language.h"
+#include "lang/Msgdlg.h"
 #include "platform/Chooser.h"
 #include "platform/Drives.h"
 #include "scan/DiscScanner.h"
 
 #include <QAction>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -28,32 +30,78 @@ const QString Mp3Mask = QStringLiteral("*.mp3");
 
 // Copies a file byte for byte over `target`. The copy is written beside the target first and
 // takes its place only when complete, so a failure leaves an existing target as it was.
-bool CopyCatalogFile(const QString& source, const QString& target)
+// On failure `reason` says why.
+bool CopyCatalogFile(const QString& source, const QString& target, QString& reason)
 {
     const QFileInfo from(source), to(target);
-    if (!from.exists())
+    if (!from.exists()) {
+        reason = LangString(QStringLiteral("CatalogFileGone"), QStringLiteral("Soubor otevřeného katalogu již neexistuje."));
         return false;
+    }
     // Copying the open catalog onto itself would truncate it.
-    if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
+    if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath()) {
+        reason = LangString(QStringLiteral("CatalogSameFile"), QStringLiteral("Jde o soubor právě otevřeného katalogu."));
         return false;
+    }
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        reason = in.errorString();
         return false;
+    }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly)) {
+        reason = out.errorString();
         return false;
+    }
     QByteArray buffer;
     while (!(buffer = in.read(1 << 20)).isEmpty()) {
         if (out.write(buffer) != buffer.size()) {
+            reason = out.errorString();
             out.cancelWriting();
             return false;
         }
     }
     if (in.error() != QFileDevice::NoError) {
+        reason = in.errorString();
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    if (!out.commit()) {
+        reason = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString Filled(const QString& text, const QStringList& values)
+{
+    QString result = text;
+    for (const QString& v : values) {
+        const qsizetype at = result.indexOf(QStringLiteral("%s"));
+        if (at < 0)
+            break;
+        result.replace(at, 2, v);
+    }
+    return result;
+}
+
+QString OpenFailedText(const QString& path, const QString& reason)
+{
+    return Filled(LangString(QStringLiteral("CatalogOpenFailed"), QStringLiteral("Katalog \"%s\" se nepodařilo otevřít.\r\n%s")),
+                  {QDir::toNativeSeparators(path), FirstLine(reason)});
+}
+
+QString CreateFailedText(const QString& path, const QString& reason)
+{
+    return Filled(LangString(QStringLiteral("CatalogCreateFailed"),
+                             QStringLiteral("Nový katalog \"%s\" se nepodařilo vytvořit.\r\n%s")),
+                  {QDir::toNativeSeparators(path), FirstLine(reason)});
+}
+
+QString MissingText(const QString& path)
+{
+    return Filled(LangString(QStringLiteral("CatalogMissing"), QStringLiteral("Katalog \"%s\" nebyl nalezen.")),
+                  {QDir::toNativeSeparators(path)});
 }
 
 // Ends a dialog when the main window closes under it (a logout at the first search), so that
@@ -94,33 +142,42 @@ void TfMain::CreateCatalogFileCommands()
     WireCommand(btnUpdateDisk, &TfMain::btnUpdateDiskClick);
 }
 
-QString TfMain::OpenOrCreateCatalog(QString path)
+bool TfMain::OpenCatalogFile(const QString& path, QString& reason)
 {
-    QString opened;
     if (!DM)
-        return opened;
-    Guarded([&] {
-        bool created = false;
-        if (!QFileInfo::exists(path))
-            created = CreateCatalog(path); // the new file gets the default name, not the asked one
-        DM->CloseCatalog();
-        // A failed open has shown "DBOpenFailed" and is closing the window.
-        if (DM->OpenCatalog(path))
-            opened = path;
-        if (created && !opened.isEmpty())
-            FirstSearch();
-    });
-    return opened;
+        return false;
+    if (DM->OpenCatalog(path)) // closes the current catalog first
+        return true;
+    reason = DM->LastError();
+    return false;
 }
 
-void TfMain::OpenAndShowCatalog(const QString& path)
+TfMain::TCatalogOpen TfMain::OpenOrCreateCatalog(QString path)
 {
-    const QString p = OpenOrCreateCatalog(path);
-    if (p.isEmpty())
-        return;
+    TCatalogOpen result;
+    // A server catalog is never replaced by a new file: the server may only be away.
+    if (!IsServerCatalogName(path) && !QFileInfo::exists(path)) {
+        // The new file gets the default name, not the asked one.
+        if (!CreateCatalog(path, &result.Reason)) {
+            result.CreateFailed = true;
+            return result;
+        }
+        result.Created = true;
+    }
+    if (OpenCatalogFile(path, result.Reason))
+        result.Path = path;
+    return result;
+}
+
+void TfMain::ShowCatalog(const QString& path)
+{
     TTreeChangeGuard unbound(this);
-    Settings->RecentCatalog = p;
-    SetCatalogCaption(p);
+    // The rows point at tree nodes that are about to go.
+    ZarnListView->ClearRows();
+    SetStatusText(0, QString());
+    SetStatusText(1, QString());
+    Settings->RecentCatalog = path;
+    SetCatalogCaption(path);
     TreeView->setSortingEnabled(false);
     ZarnTree->ClearTree();
     struct SortAfterwards {
@@ -130,14 +187,112 @@ void TfMain::OpenAndShowCatalog(const QString& path)
     ZarnTree->LoadTree();
 }
 
+bool TfMain::OpenAndShowCatalog(const QString& path)
+{
+    const QString previous = DM && DM->Connected() ? DM->DatabaseName() : QString();
+    const TCatalogOpen r = OpenOrCreateCatalog(path);
+    if (r.Path.isEmpty()) {
+        MsgDlgShow(r.CreateFailed ? CreateFailedText(DefaultCatalogName(), r.Reason) : OpenFailedText(path, r.Reason),
+                   mtError, mbOK, -1);
+        // A catalog that could not be made left the open one alone; a failed open closed it.
+        if (!DM->Connected())
+            ReturnToCatalog(previous);
+        return false;
+    }
+    ShowCatalog(r.Path);
+    if (r.Created) {
+        MsgDlgShow(MissingText(path) + QStringLiteral("\r\n\r\n") + NewCatalogText(r.Path), mtWarning, mbOK, -1);
+        // The first search of a new catalog adds its disks to the tree just shown.
+        FirstSearch();
+    }
+    return true;
+}
+
+QString TfMain::NewCatalogText(const QString& path)
+{
+    return Filled(LangString(QStringLiteral("CatalogCreatedInstead"), QStringLiteral("Byl vytvořen nový katalog \"%s\".")),
+                  {QDir::toNativeSeparators(path)});
+}
+
+bool TfMain::StartNewCatalog(const QString& notice, bool lastResort, quint8 noticeType)
+{
+    QString path, reason;
+    QString failure;
+    if (!CreateCatalog(path, &reason))
+        failure = CreateFailedText(DefaultCatalogName(), reason);
+    else if (!OpenCatalogFile(path, reason))
+        failure = OpenFailedText(path, reason);
+    if (!failure.isEmpty()) {
+        if (!notice.isEmpty())
+            failure = notice + QStringLiteral("\r\n\r\n") + failure;
+        // Without any catalog there is nothing left to work on.
+        if (lastResort)
+            failure += QStringLiteral("\r\n\r\n") +
+                       LangString(QStringLiteral("NoCatalogExit"),
+                                  QStringLiteral("Bez katalogu nemůže program pokračovat a bude ukončen."));
+        MsgDlgShow(failure, mtError, mbOK, -1);
+        if (lastResort)
+            close();
+        return false;
+    }
+    ShowCatalog(path);
+    if (!notice.isEmpty())
+        MsgDlgShow(notice + QStringLiteral("\r\n\r\n") + NewCatalogText(path), noticeType, mbOK, -1);
+    FirstSearch();
+    return true;
+}
+
+void TfMain::ReturnToCatalog(const QString& previous)
+{
+    // The tree still shows the previous catalog: opened again, it fits the tree as it is.
+    QString reason;
+    if (!previous.isEmpty() && OpenCatalogFile(previous, reason)) {
+        Settings->RecentCatalog = previous;
+        SetCatalogCaption(previous);
+        return;
+    }
+    StartNewCatalog(QString(), true);
+}
+
+void TfMain::OpenStartupCatalog()
+{
+    // The window is up before anything is said or asked.
+    if (!isVisible())
+        show();
+    const QString recent = Settings->RecentCatalog;
+    QString notice;
+    quint8 noticeType = mtWarning;
+    bool shown = false;
+    if (!recent.isEmpty()) {
+        QString reason;
+        if (!IsServerCatalogName(recent) && !QFileInfo::exists(recent)) {
+            notice = MissingText(recent);
+        } else if (OpenCatalogFile(recent, reason)) {
+            ShowCatalog(recent);
+            shown = true;
+        } else {
+            notice = OpenFailedText(recent, reason);
+            noticeType = mtError;
+        }
+    }
+    if (!shown) {
+        // A catalog that cannot be opened is not tried again at every start; a server that
+        // cannot be reached today may be back tomorrow.
+        if (!StartNewCatalog(notice, true, noticeType))
+            return;
+        if (IsServerCatalogName(recent))
+            Settings->RecentCatalog = recent;
+    }
+    if (Settings->RecentFolderID > 0)
+        SelectFolderByID(Settings->RecentFolderID);
+    else if (TreeView->topLevelItemCount() > 0)
+        TreeView->setCurrentItem(TreeView->topLevelItem(0));
+}
+
 void TfMain::menuNewCatalogClick()
 {
-    QString path;
-    CreateCatalog(path);
-    ZarnListView->ClearRows();
-    OpenAndShowCatalog(path);
-    if (DM->Connected())
-        FirstSearch();
+    // A catalog that cannot be made leaves the open one as it is.
+    StartNewCatalog(QString(), !DM->Connected());
 }
 
 void TfMain::menuOpenCatalogClick()
@@ -151,7 +306,6 @@ void TfMain::menuOpenCatalogClick()
     const QString chosen = RunChooser(r);
     if (chosen.isEmpty())
         return;
-    ZarnListView->ClearRows();
     OpenAndShowCatalog(chosen);
 }
 
@@ -167,12 +321,21 @@ void TfMain::menuSaveCatalogClick()
     const QString chosen = RunChooser(r);
     if (chosen.isEmpty() || !DM->Connected())
         return;
-    if (!CopyCatalogFile(DM->DatabaseName(), chosen))
-        return; // nothing changes and nothing is reported
-    // The copy holds the same rows and identifiers: the tree and the list stay as they are.
-    DM->CloseCatalog();
-    if (!DM->OpenCatalog(chosen))
+    const QString current = DM->DatabaseName();
+    QString reason;
+    if (!CopyCatalogFile(current, chosen, reason)) {
+        MsgDlgShow(Filled(LangString(QStringLiteral("CatalogSaveFailed"),
+                                     QStringLiteral("Katalog se nepodařilo uložit jako \"%s\".\r\n%s")),
+                          {QDir::toNativeSeparators(chosen), reason}),
+                   mtError, mbOK, -1);
         return;
+    }
+    // The copy holds the same rows and identifiers: the tree and the list stay as they are.
+    if (!OpenCatalogFile(chosen, reason)) {
+        MsgDlgShow(OpenFailedText(chosen, reason), mtError, mbOK, -1);
+        ReturnToCatalog(current);
+        return;
+    }
     Settings->RecentCatalog = chosen;
     SetCatalogCaption(chosen);
 }

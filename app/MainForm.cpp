@@ -313,9 +313,6 @@ void TfMain::CreateCatalogTab()
     ListViewPopup->addSeparator();
     ListViewPopup->addAction(menuListProperties);
     BindShortcuts(ListView, ListViewPopup);
-    // The list's menu opens by itself on a right click.
-    connect(ListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { ListViewPopup->popup(ListView->viewport()->mapToGlobal(pos)); });
 }
 
 void TfMain::CreatePlaylistTab()

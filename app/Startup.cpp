@@ -60,7 +60,6 @@ void StartProgram()
 {
     new TfMain;
     DM = new TDM;
-    QObject::connect(DM, &TDM::OpenFailed, fMain, &TfMain::DatabaseOpenFailed);
     Guarded([] { fMain->OpenStartupCatalog(); });
 }
 
@@ -120,10 +119,8 @@ int RunZarn(int argc, char* argv[])
     InstallTerminationHandlers();
     StartProgram();
     int result = 0;
-    if (!fMain->Closed()) {
-        fMain->show();
+    if (!fMain->Closed())
         result = app.exec();
-    }
     FinishProgram();
     return result;
 }

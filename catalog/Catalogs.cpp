@@ -5,9 +5,11 @@
 #include "catalog/SQL.h"
 #include "catalog/SQLScript.h"
 #include "platform/AppDir.h"
+#include "platform/FileMode.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <ibase.h>
 
 using namespace fb;
@@ -38,13 +40,29 @@ QString DefaultCatalogName()
     return name;
 }
 
-bool CreateCatalog(QString& path)
+bool IsServerCatalogName(const QString& name)
+{
+    // host:path, host/port:path, or the engine's inet://host/path; never a file that exists.
+    static const QRegularExpression server(QStringLiteral("^[A-Za-z0-9._\\-]+(/[A-Za-z0-9_\\-]+)?:."));
+    return server.match(name).hasMatch() && !QFileInfo::exists(name);
+}
+
+QString FirstLine(const QString& message)
+{
+    const QString trimmed = message.trimmed();
+    return trimmed.left(trimmed.indexOf(u'\n')).trimmed();
+}
+
+bool CreateCatalog(QString& path, QString* error)
 {
     // The creation script is built into the program as the resource named "1000".
     const QString script = LoadTextResource(QStringLiteral("1000"));
     const QString name = DefaultCatalogName();
-    if (script.isEmpty())
+    if (script.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The creation script is missing from the program.");
         return false;
+    }
     const QString create = QStringLiteral("CREATE DATABASE '") + QuotedSQL(name) + QStringLiteral("' ")
                            + QStringLiteral("USER 'SYSDBA' PASSWORD 'tarnwoven'\n")
                            + QStringLiteral("PAGE_SIZE 1024\n")
@@ -79,7 +97,9 @@ bool CreateCatalog(QString& path)
         tra = nullptr;
         att->detach(&st);
         Check(st);
-    } catch (const FbError&) {
+    } catch (const FbError& e) {
+        if (error)
+            *error = e.message;
         // A half-made catalog is of no use to anybody: remove it rather than leave a file that
         // every later default name has to step over.
         st.init();
@@ -95,6 +115,8 @@ bool CreateCatalog(QString& path)
         }
         return false;
     }
+    // The engine makes its files readable by its group only, whatever the user's umask says.
+    GiveUserFileMode(name);
     path = name;
     return true;
 }

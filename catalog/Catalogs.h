@@ -8,5 +8,12 @@ QString DefaultCatalogName();
 
 // Creates a new, empty catalog under DefaultCatalogName() from the built-in creation script.
 // On success `path` receives the new file's name and the result is true; on failure `path` is
-// unchanged, no half-made file is left behind, and nothing is reported.
-bool CreateCatalog(QString& path);
+// unchanged, no half-made file is left behind, nothing is reported, and `error` (when given)
+// receives the engine's message. The file gets the mode of any file the user creates (umask).
+bool CreateCatalog(QString& path, QString* error = nullptr);
+
+// A catalog on a Firebird server ("host:path") rather than a file of this machine.
+bool IsServerCatalogName(const QString& name);
+
+// The first line of an engine message: the part a user can read in a dialog.
+QString FirstLine(const QString& message);

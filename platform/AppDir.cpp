@@ -19,18 +19,49 @@ QString IncludeTrailingSeparator(const QString& folder)
     return folder + QLatin1Char('/');
 }
 
-QString AppDir()
+QString ExecutableDir()
 {
-    const QString overridden = qEnvironmentVariable("ZARN_APPDIR");
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    // Before the application object exists (or in a tool without one) the kernel knows.
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+QString ResolveAppDir(const QString& overridden, const QString& exeDir, const QString& dataHome, const QString& home)
+{
     if (!overridden.isEmpty())
         return IncludeTrailingSeparator(QDir::cleanPath(QDir(overridden).absolutePath()));
-    QString dir;
-    if (QCoreApplication::instance())
-        dir = QCoreApplication::applicationDirPath();
-    else
-        // Before the application object exists (or in a tool without one) the kernel knows.
-        dir = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-    return IncludeTrailingSeparator(dir);
+    if (!exeDir.isEmpty() && QFileInfo(QDir(exeDir).filePath(QStringLiteral("Zarn.ini"))).isFile())
+        return IncludeTrailingSeparator(QDir::cleanPath(exeDir));
+    // A relative XDG_DATA_HOME is invalid and is to be ignored.
+    const QString data = QDir::isAbsolutePath(dataHome) ? dataHome : QDir(home).filePath(QStringLiteral(".local/share"));
+    return IncludeTrailingSeparator(QDir::cleanPath(QDir(data).filePath(QStringLiteral("zarn"))));
+}
+
+QString AppDir()
+{
+    return ResolveAppDir(qEnvironmentVariable("ZARN_APPDIR"), ExecutableDir(), qEnvironmentVariable("XDG_DATA_HOME"),
+                         QDir::homePath());
+}
+
+QStringList LangFolders()
+{
+    const QString exe = ExecutableDir();
+    QStringList folders{AppDir() + QStringLiteral("Lang/"),
+                        IncludeTrailingSeparator(QDir::cleanPath(exe + QStringLiteral("/Lang"))),
+                        IncludeTrailingSeparator(QDir::cleanPath(exe + QStringLiteral("/../share/zarn/Lang")))};
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString LangFilePath(const QString& name)
+{
+    const QString file = name + QStringLiteral(".lng");
+    const QStringList folders = LangFolders();
+    for (const QString& folder : folders)
+        if (QFileInfo(folder + file).isFile())
+            return folder + file;
+    return folders.first() + file;
 }
 
 QString ApplicationTitle()

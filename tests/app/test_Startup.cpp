@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/SetupObj.h"
 #include "app/Startup.h"
+#include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
 #include "catalog/SQL.h"
 #include "lang/AppError.h"
@@ -97,41 +98,70 @@ TEST_F(StartupTest, FirstStartCreatesTheDefaultCatalogAndExitSavesTheSettings)
     EXPECT_EQ(Setup(QStringLiteral("RecentFolderID")), QStringLiteral("-1"));
 }
 
-TEST_F(StartupTest, SecondStartOpensTheRecentCatalogAndAMissingOneIsReplaced)
+TEST_F(StartupTest, SecondStartOpensTheRecentCatalog)
 {
     StartProgram();
     Exit();
     // untitled.gdb is the recent catalog now: the next start opens it and makes nothing new.
     StartProgram();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("|").toStdString();
     EXPECT_TRUE(DM->Connected());
     EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("Catalogs/untitled1.gdb"))));
     Exit();
-
-    Write(AppPath(QStringLiteral("Zarn.ini")),
-          "[Setup]\nRecentCatalog=" + AppPath(QStringLiteral("gone/Music.gdb")).toUtf8() + "\n");
-    StartProgram();
-    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("|").toStdString();
-    EXPECT_TRUE(DM->Connected());
-    EXPECT_EQ(Settings->RecentCatalog, AppPath(QStringLiteral("Catalogs/untitled1.gdb")));
-    EXPECT_EQ(fMain->PageControl->tabText(0), QStringLiteral("Katalog - untitled1"));
-    Exit();
 }
 
-TEST_F(StartupTest, ACatalogThatCannotBeOpenedEndsTheProgramThroughTheExit)
+// A recent catalog that cannot be opened at start-up is named with the reason, and the program
+// goes on with a new default catalog, which becomes the recent one, so that the next start is
+// not stopped by the same file again. A server that cannot be reached stays the recent one.
+TEST_F(StartupTest, ARecentCatalogThatCannotBeOpenedIsReplacedByANewOne)
 {
+    QString made;
+    ASSERT_TRUE(QDir().mkpath(AppPath(QStringLiteral("Catalogs"))));
+    ASSERT_TRUE(CreateCatalog(made));
+    const QString damaged = AppPath(QStringLiteral("Damaged.gdb"));
+    ASSERT_TRUE(QFile::rename(made, damaged));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() / 3));
+    }
     const QString junk = AppPath(QStringLiteral("Music.old.gdb"));
     Write(junk, QByteArray(4096, 'x'));
-    Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nRecentCatalog=" + junk.toUtf8() + "\nVolume=10\n");
-    StartProgram();
-    ASSERT_EQ(FMessages.size(), 1);
-    EXPECT_TRUE(FMessages[0].startsWith(QStringLiteral("Nepodařilo se inicializovat databázový systém.")));
-    EXPECT_EQ(FTitles[0], QStringLiteral("Chyba"));
-    EXPECT_TRUE(fMain->Closed());
-    EXPECT_FALSE(DM->Connected());
-    FinishProgram();
-    // The exit ran: the settings were written, the recent catalog kept its name.
-    EXPECT_EQ(Setup(QStringLiteral("RecentCatalog")), junk);
-    EXPECT_EQ(Setup(QStringLiteral("Volume")), QStringLiteral("10"));
+    struct Case {
+        QString recent;
+        QString remembered; // empty: the new catalog
+    } cases[] = {
+        {damaged, {}},
+        {junk, {}},
+        {AppPath(QStringLiteral("gone/Music.gdb")), {}},
+        // No server listens on port 1 here.
+        {QStringLiteral("127.0.0.1/1:/srv/music.gdb"), QStringLiteral("127.0.0.1/1:/srv/music.gdb")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recent.toStdString());
+        FMessages.clear();
+        FTitles.clear();
+        Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nRecentCatalog=" + c.recent.toUtf8() + "\nVolume=10\n");
+        StartProgram();
+        const QString fresh = AppPath(n == 0 ? QStringLiteral("Catalogs/untitled.gdb")
+                                             : QStringLiteral("Catalogs/untitled%1.gdb").arg(n));
+        ++n;
+        ASSERT_EQ(FMessages.size(), 1);
+        EXPECT_TRUE(FMessages[0].startsWith(QStringLiteral("Katalog \"") + c.recent + QStringLiteral("\"")))
+            << FMessages[0].toStdString();
+        EXPECT_GE(FMessages[0].count(u'\n'), 2) << "the reason and the new catalog";
+        EXPECT_TRUE(FMessages[0].contains(fresh)) << FMessages[0].toStdString();
+        EXPECT_FALSE(fMain->Closed());
+        EXPECT_TRUE(fMain->isVisible());
+        EXPECT_EQ(DM->DatabaseName(), fresh);
+        EXPECT_EQ(fMain->PageControl->tabText(0), QStringLiteral("Katalog - ") + QFileInfo(fresh).completeBaseName());
+        Exit();
+        EXPECT_EQ(Setup(QStringLiteral("RecentCatalog")), c.remembered.isEmpty() ? fresh : c.remembered);
+        EXPECT_EQ(Setup(QStringLiteral("Volume")), QStringLiteral("10"));
+    }
+    EXPECT_TRUE(QFile::exists(damaged)) << "nothing is deleted";
+    EXPECT_TRUE(QFile::exists(junk));
 }
 
 TEST_F(StartupTest, AProgramFolderThatCannotBeWrittenEndsCleanly)
@@ -259,7 +289,7 @@ TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
         EXPECT_TRUE(lang.GetString(QString::fromLatin1(key), QString()).contains(QStringLiteral("%s"))) << key;
 }
 
-TEST_F(StartupTest, EnglishDatabaseMessage)
+TEST_F(StartupTest, EnglishCatalogMessage)
 {
     QDir().mkpath(AppPath(QStringLiteral("Lang")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZARN_SOURCE_DIR "/resources/Lang/english.lng"), AppPath(QStringLiteral("Lang/english.lng"))));
@@ -268,7 +298,9 @@ TEST_F(StartupTest, EnglishDatabaseMessage)
     Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nLangFileName=english\nRecentCatalog=" + junk.toUtf8() + "\n");
     StartProgram();
     ASSERT_EQ(FMessages.size(), 1);
-    EXPECT_TRUE(FMessages[0].startsWith(QStringLiteral("The database system could not be initialised.")));
+    EXPECT_TRUE(FMessages[0].startsWith(QStringLiteral("The catalog \"%1\" could not be opened.").arg(junk)))
+        << FMessages[0].toStdString();
+    EXPECT_TRUE(FMessages[0].contains(QStringLiteral("A new catalog")));
     EXPECT_EQ(FTitles[0], QStringLiteral("Error"));
     FinishProgram();
 }

@@ -33,13 +33,24 @@ namespace {
 
 class MainCatalogTest : public MainWindowTest {
 protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // Every message is read and answered with its default.
+        SetMsgDlgResponder([this](TMsgDlgForm& dlg) {
+            FMessages << dlg.Message()->text();
+            for (QPushButton* b : dlg.Buttons())
+                if (b->isDefault())
+                    return b->property("ModalResult").toInt();
+            return mrCancel;
+        });
+    }
     // The window and the data module as the program makes them; the first search is answered
     // by `answer` when the start-up makes a new catalog.
     TfMain& Start()
     {
         new TfMain;
         DM = new TDM;
-        QObject::connect(DM, &TDM::OpenFailed, fMain, &TfMain::DatabaseOpenFailed);
         fMain->OnAddDisks = [this](const QStringList& paths, const QString& mask) {
             AddedPaths << paths;
             AddedMask = mask;
@@ -110,6 +121,7 @@ protected:
 
     QStringList AddedPaths;
     QString AddedMask;
+    QStringList FMessages;
 };
 
 } // namespace
@@ -213,7 +225,13 @@ TEST_F(MainCatalogTest, SaveAsCopiesAndSwitchesButRefusesItselfAndUnwritablePlac
             EXPECT_TRUE(r.OverwritePrompt);
             return c.target;
         });
+        FMessages.clear();
         fMain->menuSaveCatalog->trigger();
+        // A copy that fails says so, naming the place.
+        ASSERT_EQ(FMessages.size(), c.switches ? 0 : 1) << c.target.toStdString();
+        if (!c.switches) {
+            EXPECT_TRUE(FMessages[0].contains(c.target)) << FMessages[0].toStdString();
+        }
         EXPECT_EQ(DM->DatabaseName(), c.switches ? c.target : music) << c.target.toStdString();
         EXPECT_EQ(Caption(), c.switches ? "Katalog - Copy" : "Katalog - Music");
         EXPECT_EQ(Settings->RecentCatalog, c.switches ? c.target : music);
@@ -225,6 +243,115 @@ TEST_F(MainCatalogTest, SaveAsCopiesAndSwitchesButRefusesItselfAndUnwritablePlac
     }
     EXPECT_TRUE(QFile::exists(music));
     EXPECT_GT(QFileInfo(music).size(), 0);
+}
+
+// Files that are no catalog a user may meet: each is reported with its name and the engine's
+// reason, and the catalog that was open stays shown and usable.
+TEST_F(MainCatalogTest, AFileThatCannotBeOpenedFromTheMenuLeavesTheOpenCatalog)
+{
+    const QString music = MakeCatalog("Music.gdb");
+    const QString damaged = MakeCatalog("Damaged.gdb");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() / 3)); // the end of the file is gone
+    }
+    const QString text = FAppDir.filePath("notes.gdb");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("These are my notes, not a catalog.\n");
+    }
+    const QString empty = FAppDir.filePath("empty.gdb");
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(RememberCatalog(music));
+    TfMain& w = Start();
+    ASSERT_EQ(DM->DatabaseName(), music);
+
+    for (const QString& bad : {damaged, text, empty}) {
+        SCOPED_TRACE(bad.toStdString());
+        FMessages.clear();
+        w.TreeView->setCurrentItem(Node("Rock"));
+        SetChooserResponder([&](const TChooserRequest&) { return bad; });
+        w.menuOpenCatalog->trigger();
+        ASSERT_EQ(FMessages.size(), 1);
+        const QStringList lines = FMessages[0].split('\n');
+        EXPECT_TRUE(lines[0].contains(bad)) << FMessages[0].toStdString();
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_FALSE(lines[1].trimmed().isEmpty()) << "the reason";
+        EXPECT_FALSE(w.Closed());
+        EXPECT_EQ(DM->DatabaseName(), music);
+        EXPECT_EQ(Settings->RecentCatalog, music);
+        EXPECT_EQ(Caption(), "Katalog - Music");
+        EXPECT_EQ(TopTexts(), (QStringList{"Alfa", "Zeta CD"}));
+        // The tree, the list and the catalog still answer.
+        w.TreeView->setCurrentItem(Node("Live"));
+        EXPECT_EQ(ListNames(), (QStringList{"song 0", "song 1", "song 2"}));
+        EXPECT_TRUE(w.StatusText(0).contains(QString::fromUtf8("3 souborů")));
+    }
+}
+
+// A new catalog (made for a name without a file, or by "Nový katalog...") is shown before its
+// first search runs, so that the disks it adds go into its own tree, and nothing of the previous
+// catalog stays in the list or the status bar.
+TEST_F(MainCatalogTest, ANewCatalogIsShownBeforeItsFirstSearch)
+{
+    const QString music = MakeCatalog("Music.gdb");
+    ASSERT_TRUE(RememberCatalog(music));
+    TfMain& w = Start();
+    struct Seen {
+        QStringList tree;
+        int rows = -1;
+        QString caption, status;
+    } seen;
+    w.OnAddDisks = [&](const QStringList&, const QString&) {
+        seen = {TopTexts(), w.ListView->topLevelItemCount(), Caption(), w.StatusText(0)};
+    };
+    const auto autoSearch = [this] {
+        FDialogs.Expect<TfSearchType>([](TfSearchType& d) {
+            d.chbAutoSearch->setChecked(true);
+            d.accept();
+        });
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        QString made;
+        bool announced;
+    } cases[] = {
+        {"open a name without a file",
+         [&] {
+             SetChooserResponder([&](const TChooserRequest&) { return FAppDir.filePath("missing.gdb"); });
+             w.menuOpenCatalog->trigger();
+         },
+         FAppDir.filePath("Catalogs/untitled.gdb"), true},
+        {"new catalog", [&] { w.menuNewCatalog->trigger(); }, FAppDir.filePath("Catalogs/untitled1.gdb"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.TreeView->setCurrentItem(Node("Rock"));
+        ASSERT_FALSE(w.StatusText(0).isEmpty());
+        ASSERT_GT(w.ListView->topLevelItemCount(), 0);
+        FMessages.clear();
+        seen = {};
+        autoSearch();
+        c.command();
+        EXPECT_EQ(DM->DatabaseName(), c.made);
+        EXPECT_EQ(seen.tree, QStringList());
+        EXPECT_EQ(seen.rows, 0);
+        EXPECT_EQ(seen.caption, "Katalog - " + QFileInfo(c.made).completeBaseName());
+        EXPECT_EQ(seen.status, "");
+        EXPECT_EQ(w.StatusText(0), "");
+        ASSERT_EQ(FMessages.size(), c.announced ? 1 : 0) << FMessages.join('|').toStdString();
+        if (c.announced) {
+            EXPECT_TRUE(FMessages[0].contains(FAppDir.filePath("missing.gdb")));
+            EXPECT_TRUE(FMessages[0].contains(c.made));
+        }
+        // Back to the catalog with disks for the next case.
+        SetChooserResponder([&](const TChooserRequest&) { return music; });
+        w.menuOpenCatalog->trigger();
+        ASSERT_EQ(DM->DatabaseName(), music);
+    }
 }
 
 TEST_F(MainCatalogTest, NavigationWithTheTreeHidden)
@@ -332,7 +459,8 @@ TEST_F(MainCatalogTest, CatalogDeletedWhileOpenKeepsTheWindowUsable)
     w.TreeView->setCurrentItem(Node("Rock"));
     w.TreeView->setCurrentItem(Node("Live"));
     SetChooserResponder([&](const TChooserRequest&) { return FAppDir.filePath("Saved.gdb"); });
-    w.menuSaveCatalog->trigger(); // the source is gone: nothing happens
+    w.menuSaveCatalog->trigger(); // the source is gone: nothing but a message
+    EXPECT_EQ(FMessages.size(), 1);
     EXPECT_EQ(Settings->RecentCatalog, music);
     EXPECT_FALSE(w.Closed());
 }

@@ -182,7 +182,7 @@ TEST_F(RegistryTest, WindowsAreListedInRegistrationOrderAndJunkIsSkipped)
     EXPECT_FALSE(SendMessage(QString(), TWinMessage{}, nullptr, 100));
 }
 
-TEST(AppDirTest, EnvironmentReplacesTheExecutableFolder)
+TEST(AppDirTest, EnvironmentReplacesTheUsersFolder)
 {
     App();
     QTemporaryDir dir;
@@ -193,7 +193,8 @@ TEST(AppDirTest, EnvironmentReplacesTheExecutableFolder)
     env.Set("ZARN_APPDIR", (clean + QLatin1Char('/')).toUtf8());
     EXPECT_EQ(AppDir(), clean + QLatin1Char('/'));
     env.Unset("ZARN_APPDIR");
-    EXPECT_EQ(AppDir(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    env.Set("XDG_DATA_HOME", clean.toUtf8());
+    EXPECT_EQ(AppDir(), clean + QStringLiteral("/zarn/"));
 }
 
 TEST(ChooserTest, ResponderAnswersAndNothingInstalledMeansCancel)
