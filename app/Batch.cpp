@@ -245,14 +245,20 @@ int RunBatch(int argc, char* argv[])
 {
     // No window is ever shown, so no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The arguments are the batch mode's own: Qt sees only the program name, so that a path
+    // or option it would take for one of its own (-platform, -style) reaches the parser below.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     app.setApplicationName(QStringLiteral("Zarn"));
 
     QString catalog;
     bool create = false;
     TBatchHost host;
     QList<TJob> jobs;
-    const QStringList args = app.arguments();
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();

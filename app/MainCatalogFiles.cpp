@@ -368,8 +368,14 @@ void TfMain::BrowseAndAddDisk()
         return;
     // The catalog keeps drive paths: the folder's place on its drive (a root ends with "\").
     const QString path = Drives::ToCatalog(chosen);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        MsgDlgShow(Filled(LangString(QStringLiteral("NotOnDrive"),
+                                     QStringLiteral("Složka \"%s\" neleží na žádném disku, který program zná, "
+                                                    "a nelze ji proto přidat.")),
+                          {QDir::toNativeSeparators(chosen)}),
+                   mtWarning, mbOK, -1);
         return;
+    }
     AddDisks({path}, Mp3Mask);
 }
 

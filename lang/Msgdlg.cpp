@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <array>
 
@@ -65,10 +66,11 @@ constexpr int IconSize = 32;
 const int TextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs;
 
 // Draws its text with exactly the flags the dialog measured it with, so the measured
-// rectangle always holds it.
+// rectangle always holds it. What it draws may carry break opportunities the text has not
+// (inside a long path); text() stays the message as given.
 class TWrapLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    TWrapLabel(const QString& text, const QString& shown, QWidget* parent) : QLabel(text, parent), FShown(shown) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -76,9 +78,53 @@ protected:
         QPainter p(this);
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(rect(), TextFlags, text());
+        p.drawText(rect(), TextFlags, FShown);
     }
+
+private:
+    QString FShown;
 };
+
+// Words wider than a line (a path without spaces) cannot wrap at word boundaries: they get
+// break opportunities (zero-width spaces) after their separators and, where a piece is still
+// too wide, wherever it has to break.
+QString WithBreaks(const QString& text, const QFontMetrics& fm, int width)
+{
+    static const QChar Break(0x200B);
+    QString out;
+    out.reserve(text.size());
+    QString word;
+    const auto flush = [&] {
+        if (fm.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            QString piece;
+            for (const QChar c : std::as_const(word)) {
+                if (!piece.isEmpty() && fm.horizontalAdvance(piece + c) > width) {
+                    out += piece + Break;
+                    piece.clear();
+                }
+                piece += c;
+                if (c == u'/' || c == u'\\' || c == u'.' || c == u'-' || c == u'_') {
+                    out += piece + Break;
+                    piece.clear();
+                }
+            }
+            out += piece;
+        }
+        word.clear();
+    };
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            flush();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
 
 } // namespace
 
@@ -133,15 +179,22 @@ TMsgDlgForm::TMsgDlgForm(const QString& rawText, quint8 type, quint16 buttons, i
     const bool custom = type >= mtCustom;
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const QRect textRect = fm.boundingRect(QRect(0, 0, screenRect.width() / 2, 0), TextFlags, text);
-    const int textWidth = textRect.width();
+    const int maxTextWidth = screenRect.width() / 2;
+    const QString shown = WithBreaks(text, fm, maxTextWidth);
+    const QRect textRect = fm.boundingRect(QRect(0, 0, maxTextWidth, 0), TextFlags, shown);
+    const int textWidth = qMin(textRect.width(), maxTextWidth);
     const int textHeight = textRect.height();
-    int h = textHeight;
+    // A long list (the paths that could not be stored) scrolls inside a dialog that fits on
+    // the screen with its buttons.
+    const int maxTextHeight = qMax(IconSize, screenRect.height() * 3 / 5);
+    const bool scrolls = textHeight > maxTextHeight;
+    const int scrollBar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 : 0;
+    int h = scrolls ? maxTextHeight : textHeight;
     int clientWidth;
     if (custom) {
-        clientWidth = 3 * hMargin + textWidth;
+        clientWidth = 3 * hMargin + textWidth + scrollBar;
     } else {
-        clientWidth = textWidth + hSpacing + 2 * hMargin + IconSize;
+        clientWidth = textWidth + scrollBar + hSpacing + 2 * hMargin + IconSize;
         h = qMax(h, IconSize);
     }
     const int clientHeight = h + buttonHeight + vSpacing + 2 * vMargin;
@@ -156,10 +209,24 @@ TMsgDlgForm::TMsgDlgForm(const QString& rawText, quint8 type, quint16 buttons, i
         FIcon->setGeometry(hMargin, vMargin, IconSize, IconSize);
         textLeft += hSpacing + IconSize;
     }
-    FMessage = new TWrapLabel(text, this);
+    QWidget* textParent = this;
+    if (scrolls) {
+        auto* area = new QScrollArea(this);
+        area->setObjectName(QStringLiteral("MessageScroll"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setGeometry(textLeft, vMargin, textWidth + scrollBar, h);
+        textParent = area;
+    }
+    FMessage = new TWrapLabel(text, shown, textParent);
     FMessage->setObjectName(QStringLiteral("Message"));
     FMessage->setTextFormat(Qt::PlainText);
-    FMessage->setGeometry(textLeft, vMargin, textWidth, textHeight);
+    if (auto* area = qobject_cast<QScrollArea*>(textParent)) {
+        FMessage->setFixedSize(textWidth, textHeight);
+        area->setWidget(FMessage);
+    } else {
+        FMessage->setGeometry(textLeft, vMargin, textWidth, textHeight);
+    }
 
     for (size_t bit = 0; bit < ButtonKinds.size(); ++bit) {
         if (!(buttons & (1u << bit)))
@@ -223,16 +290,25 @@ void TMsgDlgForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-int MsgDlgShowAt(const QString& text, quint8 type, quint16 buttons, qint32 x, qint32 y, qint32 helpContext)
+namespace {
+
+int RunForm(TMsgDlgForm& form)
 {
-    LoadDialogTexts();
-    TMsgDlgForm form(text, type, buttons, x, y, helpContext);
     if (Responder())
         return Responder()(form);
     // Like a message box on Windows, a waiting message is a top-level window other processes
     // can find.
     TRegisteredWindow window(QStringLiteral("TMsgDlgForm"), form.windowTitle());
     return form.exec();
+}
+
+} // namespace
+
+int MsgDlgShowAt(const QString& text, quint8 type, quint16 buttons, qint32 x, qint32 y, qint32 helpContext)
+{
+    LoadDialogTexts();
+    TMsgDlgForm form(text, type, buttons, x, y, helpContext);
+    return RunForm(form);
 }
 
 void TMsgDlgForm::SetDefaultButton(int result)
@@ -250,9 +326,7 @@ int MsgDlgShowDefault(const QString& text, quint8 type, quint16 buttons, int def
     LoadDialogTexts();
     TMsgDlgForm form(text, type, buttons, -1, -1, -1);
     form.SetDefaultButton(defaultResult);
-    if (Responder())
-        return Responder()(form);
-    return form.exec();
+    return RunForm(form);
 }
 
 int MsgDlgShow(const QString& text, quint8 type, quint16 buttons, qint32 helpContext)

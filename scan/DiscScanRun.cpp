@@ -35,6 +35,8 @@ constexpr TKeyText ScanTexts[] = {
     {"EmptyDiskUpdate", "Na disku \"%s\" nebyl nalezen žádný soubor. Možná není vložen do mechaniky.\r\n"
                         "Chcete přesto odstranit z katalogu všechny jeho soubory?"},
     {"DisksNotStored", "Tyto disky, složky nebo soubory se nepodařilo uložit do katalogu:\r\n%s"},
+    {"ScanStopped", "Načítání disku \"%s\" bylo přerušeno. V katalogu je jen část jeho souborů;\r\n"
+                    "zbytek doplní příkaz \"Aktualizovat obsah disku\"."},
     {"FoldersNotRead", "Tyto složky se nepodařilo přečíst; co pod nimi katalog obsahuje, zůstalo beze změny:\r\n%s"},
     {"DiskSerialDiffers", "V mechanice je jiné médium (sériové číslo %found) než aktualizovaný disk \"%path\" "
                           "(sériové číslo %stored).\r\nChcete přesto aktualizovat obsah disku podle tohoto média? "

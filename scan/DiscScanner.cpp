@@ -109,7 +109,9 @@ void TfDiscScanner::ScanFinished()
 
 bool TfDiscScanner::ConfirmEmptyUpdate(const QString& path)
 {
-    return MsgDlgShow(ScanText("EmptyDiskUpdate").replace(QStringLiteral("%s"), path), mtWarning, mbYesNo, -1) == mrYes;
+    // Yes deletes rows: the question defaults to No.
+    return MsgDlgShowDefault(ScanText("EmptyDiskUpdate").replace(QStringLiteral("%s"), path), mtConfirmation, mbYesNo,
+                             mrNo) == mrYes;
 }
 
 bool TfDiscScanner::ConfirmSerialMismatch(const QString& path, const QString& stored, const QString& found)
@@ -118,14 +120,14 @@ bool TfDiscScanner::ConfirmSerialMismatch(const QString& path, const QString& st
                              .replace(QStringLiteral("%path"), path)
                              .replace(QStringLiteral("%stored"), stored)
                              .replace(QStringLiteral("%found"), found);
-    return MsgDlgShowDefault(text, mtWarning, mbYesNo, mrNo) == mrYes;
+    return MsgDlgShowDefault(text, mtConfirmation, mbYesNo, mrNo) == mrYes;
 }
 
 // ---------------------------------------------------------------------------------------------
 
 int TDialogScanHost::AskDiskExists(const QString& /*path*/)
 {
-    return MsgDlgShow(ScanText("DiskExists"), mtInformation, mbYesNoCancel, -1);
+    return MsgDlgShow(ScanText("DiskExists"), mtConfirmation, mbYesNoCancel, -1);
 }
 
 void TDialogScanHost::Execute(TDiscScanRun& run)
@@ -135,11 +137,14 @@ void TDialogScanHost::Execute(TDiscScanRun& run)
         dialog.exec();
         run.Front = nullptr;
     }
-    // A message box cannot show thousands of lines; the first ones tell the story.
+    // Stopped while the files were written: the catalog holds part of the disk, and says so.
+    if (run.StopRequested() && !run.Summaries().isEmpty() && run.Summaries().last().DiskID > 0)
+        MsgDlgShow(ScanText("ScanStopped").replace(QStringLiteral("%s"), run.Summaries().last().Path), mtWarning, mbOK, -1);
+    // The message scrolls; past a few hundred lines the rest is only counted.
     const auto show = [](const char* key, const QStringList& paths) {
         if (paths.isEmpty())
             return;
-        constexpr int shown = 20;
+        constexpr int shown = 500;
         QStringList lines = paths.mid(0, shown);
         if (paths.size() > shown)
             lines << QStringLiteral("... (+%1)").arg(paths.size() - shown);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <initializer_list>
 
 namespace mp3 {
@@ -168,8 +169,8 @@ inline QString WriteFile(const QDir& dir, const QString& name, const QByteArray&
 {
   const QString path = dir.filePath(name);
   QFile f(path);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    f.write(data);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  EXPECT_EQ(f.write(data), data.size());
   return path;
 }
 

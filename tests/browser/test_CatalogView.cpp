@@ -56,7 +56,7 @@ TEST_F(CatalogViewTest, FillListsFoldersThenFilesWithTheirValues)
     File(disk, "Alpha.mp3", 205, 1500000);
     File(disk, "o'brien.tar.MP3", 0, 0);
     // A row with NULL everywhere the schema allows it.
-    ExecSQL("insert into FILES (IDFOLDER, PATH) values (?, 'bare')", disk);
+    ASSERT_TRUE(ExecSQL("insert into FILES (IDFOLDER, PATH) values (?, 'bare')", disk));
     File(zeta, "inside.mp3", 1, 1);
     Tree->LoadTree();
     QTreeWidgetItem* node = TreeWidget.topLevelItem(0);

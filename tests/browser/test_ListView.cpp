@@ -81,7 +81,7 @@ TEST_F(ListViewTest, MasksGiveTheDefaultColumns)
                                                  "SAMPLERATE"}));
 }
 
-TEST_F(ListViewTest, ColumnStateValuesParseAsSpecified)
+TEST_F(ListViewTest, ColumnStateValuesFallBackToDefaultsPieceByPiece)
 {
     struct Case {
         const char* value;
@@ -124,15 +124,12 @@ TEST_F(ListViewTest, LoadsAndSavesColumnStateInItsSection)
         EXPECT_TRUE(keys.contains("SAMPLERATE"));
         EXPECT_EQ(list.header()->sectionSize(keys.indexOf("TITLE")), 100);
         EXPECT_EQ(list.header()->sectionSize(keys.indexOf("SAMPLERATE")), 70);
-        // DURATION ties with TITLE at order 2; either may come first, both before SAMPLERATE.
-        int posDuration = -1, posTitle = -1;
-        for (int i = 0; i < int(lv.Columns().size()); ++i) {
-            if (lv.Columns()[i].Key == "DURATION")
-                posDuration = i;
-            if (lv.Columns()[i].Key == "TITLE")
-                posTitle = i;
-        }
-        EXPECT_TRUE((posDuration == 1 && posTitle == 2) || (posDuration == 2 && posTitle == 1));
+        // DURATION ties with TITLE at order 2: the sort is stable, so TITLE keeps its place
+        // before it.
+        QStringList order;
+        for (const TZarnLVColumn& c : lv.Columns())
+            order << c.Key;
+        EXPECT_EQ(order.mid(0, 3), (QStringList{"FILENAME", "TITLE", "DURATION"}));
         list.header()->resizeSection(0, 222); // the user drags FILENAME wider
     }
     IniFile saved(ini);

@@ -145,7 +145,7 @@ TEST_F(MainCatalogTest, NewCatalogTakesTheNextFreeDefaultName)
 {
     CancelFirstSearch();
     Start();
-    QFile(FAppDir.filePath("Catalogs/untitled1.gdb")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile(FAppDir.filePath("Catalogs/untitled1.gdb")).open(QIODevice::WriteOnly));
     FDialogs.Expect<TfSearchType>([](TfSearchType& d) {
         d.chbManualSearch->setChecked(true);
         d.accept();
@@ -238,7 +238,7 @@ TEST_F(MainCatalogTest, SaveAsCopiesAndSwitchesButRefusesItselfAndUnwritablePlac
         // Tree and list stay, and the catalog still answers.
         EXPECT_EQ(ListNames(), before);
         QVariant n;
-        ExecSQL("select count(*) from FILES", QVariant(), n);
+        ASSERT_TRUE(ExecSQL("select count(*) from FILES", QVariant(), n));
         EXPECT_EQ(n.toInt(), 4);
     }
     EXPECT_TRUE(QFile::exists(music));
@@ -352,6 +352,22 @@ TEST_F(MainCatalogTest, ANewCatalogIsShownBeforeItsFirstSearch)
         w.menuOpenCatalog->trigger();
         ASSERT_EQ(DM->DatabaseName(), music);
     }
+}
+
+TEST_F(MainCatalogTest, AFolderOnNoDriveIsNotAddedAndTheUserIsToldWhy)
+{
+    CancelFirstSearch();
+    TfMain& w = Start();
+    // Only drive D: is known: the program folder lies on no drive.
+    WriteDrivesIni(FAppDir.filePath("drives.ini"), "[D]\nRoot=" + FAppDir.filePath("disk") + "\nType=2\n");
+    const QString elsewhere = FAppDir.filePath("elsewhere");
+    QDir().mkpath(elsewhere);
+    SetChooserResponder([&](const TChooserRequest&) { return elsewhere; });
+    FMessages.clear();
+    w.menuAddDisk->trigger();
+    EXPECT_TRUE(AddedPaths.isEmpty());
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].contains(elsewhere)) << FMessages[0].toStdString();
 }
 
 TEST_F(MainCatalogTest, NavigationWithTheTreeHidden)
@@ -490,7 +506,7 @@ TEST_F(MainCatalogTest, SearchTypeDialogStartsOnTheAutomaticSearch)
 
 TEST_F(MainCatalogTest, EnglishCoversTheCatalogDialogsAndColumns)
 {
-    QDir(FAppDir.path()).mkpath("Lang");
+    ASSERT_TRUE(QDir(FAppDir.path()).mkpath("Lang"));
     ASSERT_TRUE(QFile::copy(ZARN_SOURCE_DIR "/resources/Lang/english.lng", FAppDir.filePath("Lang/english.lng")));
     {
         QFile ini(FAppDir.filePath("Zarn.ini"));

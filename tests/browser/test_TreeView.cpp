@@ -249,7 +249,7 @@ TEST_F(BrowserTest, NodePathAndDiskImageIndex)
     EXPECT_EQ(Tree->NodePath(Tree->FindNodeByID(rock)), "D:\\Music\\Rock\\");
     EXPECT_EQ(Tree->NodePath(Tree->FindNodeByID(root)), "D:\\");
     EXPECT_EQ(Tree->NodePath(nullptr), "");
-    ExecSQL("delete from folders where id=?", rock);
+    ASSERT_TRUE(ExecSQL("delete from folders where id=?", rock));
     EXPECT_EQ(Tree->NodePath(Tree->FindNodeByID(rock)), "");
 
     EXPECT_EQ(Tree->DiskImageIndex(root), Icons->IconIndex("d:\\"));

@@ -87,7 +87,7 @@ TEST_F(CatalogTest, OpenFailuresLeaveNothingAttached)
     EXPECT_FALSE(DM->Connected());
 
     QFile junk(FDir.filePath("junk.gdb"));
-    junk.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(8192, 'x'));
     junk.close();
     EXPECT_FALSE(DM->OpenCatalog(junk.fileName()));

@@ -105,7 +105,7 @@ TEST_F(CatalogTest, CreatingNeverReusesAName)
     ASSERT_TRUE(CreateCatalog(second));
     EXPECT_EQ(QFileInfo(FPath).fileName(), "untitled.gdb");
     EXPECT_EQ(QFileInfo(second).fileName(), "untitled1.gdb");
-    QFile(FDir.filePath("Catalogs/untitled2.gdb")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile(FDir.filePath("Catalogs/untitled2.gdb")).open(QIODevice::WriteOnly));
     EXPECT_EQ(QFileInfo(DefaultCatalogName()).fileName(), "untitled3.gdb");
 }
 
@@ -116,13 +116,15 @@ TEST(CreateCatalog, FailureLeavesPathAndNoFile)
     QString path = "unchanged";
     EXPECT_FALSE(CreateCatalog(path));
     EXPECT_EQ(path, "unchanged");
+    // Nothing was made, not even the missing folders.
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 TEST(CreateCatalog, ApostropheInTheProgramFolder)
 {
     QTemporaryDir dir;
     const QString app = dir.filePath("Rock'n'Roll \u010c");
-    QDir().mkpath(app + "/Catalogs");
+    ASSERT_TRUE(QDir().mkpath(app + "/Catalogs"));
     const TEnvGuard env("ZARN_APPDIR", app.toUtf8());
     QString path;
     ASSERT_TRUE(CreateCatalog(path));

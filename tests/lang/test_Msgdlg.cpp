@@ -116,6 +116,42 @@ TEST_F(MsgDlgTest, LongTextWrapsAtHalfTheScreen)
     });
 }
 
+// Whatever the text, the dialog and its buttons stay on the screen: a path without spaces
+// wraps inside itself, a long list scrolls. The message itself is kept as given.
+TEST_F(MsgDlgTest, MessagesWithLongPathsAndListsStayOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QString path = QStringLiteral("/media");
+    for (int i = 0; i < 60; ++i)
+        path += QStringLiteral("/SlozkaCislo%1").arg(i);
+    QString list;
+    for (int i = 0; i < 400; ++i)
+        list += QStringLiteral("D:\\Hudba\\Album %1\n").arg(i);
+    struct Case {
+        const char* what;
+        QString text;
+        bool scrolls;
+    } cases[] = {
+        {"a long path", QStringLiteral("Katalog \"%1.gdb\" se nepodařilo otevřít.").arg(path), false},
+        {"a word longer than a line", QString(500, u'x'), false},
+        {"a long list", QStringLiteral("Tyto disky se nepodařilo uložit:\n") + list, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(c.text, mtError, mbOK, [&](TMsgDlgForm& dlg) {
+            const QFontMetrics fm(dlg.font());
+            EXPECT_EQ(dlg.Message()->text(), c.text);
+            EXPECT_LE(dlg.width(), screen.width() * 3 / 4);
+            EXPECT_LE(dlg.height(), screen.height());
+            EXPECT_LE(dlg.Message()->width(), screen.width() / 2);
+            EXPECT_GE(dlg.Message()->height(), 2 * fm.height()) << "wrapped";
+            ASSERT_EQ(dlg.Buttons().size(), 1);
+            EXPECT_TRUE(dlg.rect().contains(dlg.Buttons()[0]->geometry()));
+            EXPECT_EQ(dlg.findChild<QWidget*>("MessageScroll") != nullptr, c.scrolls);
+        });
+    }
+}
+
 TEST_F(MsgDlgTest, LineBreaksGiveLinesAndTheIconKeepsTheMinimumHeight)
 {
     Show(QStringLiteral("první řádek\r\ndruhý"), mtError, mbOK, [](TMsgDlgForm& dlg) {

@@ -1,11 +1,14 @@
 #include "platform/DirList.h"
 
+#include "tests/support/Unprivileged.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(DirList, MasksFollowWindowsRules)
@@ -44,11 +47,10 @@ TEST(DirList, ListsEntriesWithDirectoryFlag)
 {
     QTemporaryDir tmp;
     const QDir d(tmp.path());
-    d.mkpath("Live.mp3");
-    d.mkpath("sub");
-    QFile(d.filePath("Song.MP3")).open(QIODevice::WriteOnly);
-    QFile(d.filePath("notes.txt")).open(QIODevice::WriteOnly);
-    QFile(d.filePath(".hidden.mp3")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(d.mkpath("Live.mp3"));
+    ASSERT_TRUE(d.mkpath("sub"));
+    for (const char* name : {"Song.MP3", "notes.txt", ".hidden.mp3"})
+        ASSERT_TRUE(QFile(d.filePath(name)).open(QIODevice::WriteOnly)) << name;
     ASSERT_EQ(::symlink(d.filePath("sub").toUtf8().constData(), d.filePath("linkdir").toUtf8().constData()), 0);
     ASSERT_EQ(::symlink("nowhere", d.filePath("dangling.mp3").toUtf8().constData()), 0);
 
@@ -74,12 +76,29 @@ TEST(DirList, ListsEntriesWithDirectoryFlag)
 TEST(DirList, MissingOrUnreadableFolderIsEmpty)
 {
     QTemporaryDir tmp;
-    for (const QString& folder : {tmp.filePath("missing"), QString(), tmp.filePath("file")}) {
-        QFile(tmp.filePath("file")).open(QIODevice::WriteOnly);
-        const DirList::Listing l = DirList::List(folder);
-        EXPECT_FALSE(l.Ok) << folder.toStdString();
-        EXPECT_TRUE(l.Entries.isEmpty());
-    }
+    ASSERT_TRUE(tmp.isValid());
+    QFile file(tmp.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("locked"));
+    ASSERT_TRUE(QFile(tmp.filePath("locked/inside.mp3")).open(QIODevice::WriteOnly));
+    const QByteArray locked = QFile::encodeName(tmp.filePath("locked"));
+    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+
+    const QByteArray failures = RunUnprivileged(
+        [&] {
+            QByteArray out;
+            EXPECT_NE(::access(locked.constData(), R_OK), 0) << "the folder is readable after all";
+            for (const QString& folder : {tmp.filePath("missing"), QString(), tmp.filePath("file"), tmp.filePath("locked")}) {
+                const DirList::Listing l = DirList::List(folder);
+                if (l.Ok || !l.Entries.isEmpty())
+                    out += folder.toUtf8() + "\n";
+            }
+            return out;
+        },
+        {tmp.path()});
+    ::chmod(locked.constData(), 0755);
+    EXPECT_EQ(failures, QByteArray()) << "listed as readable";
 }
 
 TEST(DirList, KernelFileSystemsAreMarked)

@@ -10,8 +10,8 @@ QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes)
 {
     const QString name = dir.filePath("t.ini");
     QFile f(name);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+    EXPECT_EQ(f.write(bytes), bytes.size());
     return name;
 }
 

@@ -167,7 +167,7 @@ TEST_F(RegistryTest, OwnWindowIsCalledDirectlyAndKeepsItsTitle)
 
 TEST_F(RegistryTest, WindowsAreListedInRegistrationOrderAndJunkIsSkipped)
 {
-    QDir().mkpath(RuntimeDir() + QStringLiteral("windows"));
+    ASSERT_TRUE(QDir().mkpath(RuntimeDir() + QStringLiteral("windows")));
     QFile junk(RuntimeDir() + QStringLiteral("windows/0000000000000-1-1.win"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("\x00\x01garbage without a pid\n", 24);

@@ -37,7 +37,7 @@ protected:
     void File(const QString& rel)
     {
         const QString path = FTmp.filePath(rel);
-        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     }

@@ -95,7 +95,7 @@ protected:
         if (HasFatalFailure())
             return;
         FMedium = FDir.filePath("medium");
-        QDir().mkpath(FMedium);
+        ASSERT_TRUE(QDir().mkpath(FMedium));
         FIni = FDir.filePath("drives.ini");
         UseDrivesIni(FEnv, FIni);
         SetDrive(FMedium, "1A2B3C4D", "MP3_07");
@@ -119,14 +119,14 @@ protected:
     void Put(const QString& rel, const QString& fixture = "cbr128.mp3")
     {
         const QString path = FMedium + "/" + rel;
-        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(QStringLiteral(ZARN_TEST_DATA "/") + fixture, path)) << rel.toStdString();
     }
     void PutBytes(const QString& rel, const QByteArray& bytes)
     {
         const QString path = FMedium + "/" + rel;
-        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);

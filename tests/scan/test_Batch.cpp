@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +89,8 @@ TEST_F(BatchTest, FailuresGiveNonZeroExitCodes)
         {"no such folder", {"--catalog", FPath, "--add", "D:\\Nothing"}, 3},
         {"no such disk", {"--catalog", FPath, "--update", "D:\\Music"}, 3},
         {"disk path too long", {"--catalog", FPath, "--add", "D:\\" + QString(101, 'x')}, 3},
+        // The arguments are the batch mode's own, not Qt's: no window system is tried.
+        {"a Qt option", {"--catalog", FPath, "--add", "D:\\Music", "-platform", "xcb"}, 1},
     };
     QDir(FMedium).mkpath(QString(101, 'x'));
     Put(QString(101, 'x') + "/a.mp3");
@@ -99,10 +102,16 @@ TEST_F(BatchTest, FailuresGiveNonZeroExitCodes)
 
     // --create makes the catalog at the given name; a native folder becomes a path on the drive
     // whose root holds it.
+    // The new file gets the mode the user's umask gives, not the engine's own.
     const QString made = FDir.filePath("new/made.gdb");
+    const mode_t umaskBefore = ::umask(027);
     const Result r = Zarn({"--catalog", made, "--create", "--add", FMedium + "/Music"});
+    ::umask(umaskBefore);
     EXPECT_EQ(r.Code, 0) << r.Errors.toStdString();
     EXPECT_TRUE(QFileInfo::exists(made));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     ASSERT_EQ(r.Lines.size(), 1);
     EXPECT_TRUE(r.Lines[0].startsWith("D:\\Music: added 1,")) << r.Lines[0].toStdString();
 }

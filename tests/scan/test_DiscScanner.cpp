@@ -170,4 +170,30 @@ TEST_F(DialogTest, DialogRoadAsksAndReports)
     EXPECT_EQ(Count("disks"), 2);
 }
 
+// Questions look like questions, and one whose Yes deletes rows waits for a deliberate Yes.
+TEST_F(DialogTest, QuestionsShowTheQuestionIconAndDeletingOnesDefaultToNo)
+{
+    Put("M/a.mp3");
+    AddDisks(*FTree, {"D:\\M"}, "*.mp3");
+    ASSERT_EQ(Count("files"), 1);
+    QStringList titles;
+    QList<int> defaults;
+    SetMsgDlgResponder([&](TMsgDlgForm& dlg) {
+        titles << dlg.windowTitle();
+        int def = 0;
+        for (QPushButton* b : dlg.Buttons())
+            if (b->isDefault())
+                def = b->property("ModalResult").toInt();
+        defaults << def;
+        return mrNo;
+    });
+    AddDisks(*FTree, {"D:\\M"}, "*.mp3"); // the disk is there: update instead?
+    Remove("M/a.mp3");
+    ASSERT_EQ(FView->topLevelItemCount(), 1);
+    UpdateDisk(*FTree, FView->topLevelItem(0), "*.mp3"); // no file found: remove them all?
+    EXPECT_EQ(titles, (QStringList{QString::fromUtf8("Potvrzení"), QString::fromUtf8("Potvrzení")}));
+    EXPECT_EQ(defaults, (QList<int>{mrYes, mrNo}));
+    EXPECT_EQ(Count("files"), 1);
+}
+
 } // namespace

@@ -1,10 +1,11 @@
 #include "scan/mFileScan.h"
 
-#include "platform/DirList.h"
 #include "platform/Drives.h"
 
 #include "ScanTestSupport.h"
+#include "tests/support/Unprivileged.h"
 
+#include <QRegularExpression>
 #include <QThread>
 #include <memory>
 #include <set>
@@ -61,18 +62,19 @@ Record Search(const QStringList& paths, const QStringList& filters, bool subDirs
     return r;
 }
 
-// The order the walk must produce, from the file system's own listing order.
-void Expected(const QString& catalog, const QString& native, const QString& mask, bool subDirs,
-              QStringList& out)
+// The order the walk must produce: a folder's matches in the file system's own order, then
+// each subfolder in turn. Read with Qt's own listing, apart from the code under test.
+void Expected(const QString& catalog, const QString& native, const QString& mask, QStringList& out)
 {
-    const DirList::Listing l = DirList::List(native);
-    for (const auto& e : l.Entries)
-        if (DirList::MatchesMask(e.Name, mask))
-            out << catalog + e.Name;
-    if (subDirs)
-        for (const auto& e : l.Entries)
-            if (e.IsDir)
-                Expected(catalog + e.Name + "\\", native + "/" + e.Name, mask, subDirs, out);
+    const QFileInfoList entries =
+        QDir(native).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const QRegularExpression match = QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive);
+    for (const QFileInfo& e : entries)
+        if (match.match(e.fileName()).hasMatch())
+            out << catalog + e.fileName();
+    for (const QFileInfo& e : entries)
+        if (e.isDir())
+            Expected(catalog + e.fileName() + "\\", e.filePath(), mask, out);
 }
 
 std::set<QString> AsSet(const QStringList& l)
@@ -142,10 +144,10 @@ TEST_F(FileScanTest, WalkOrderAndSeveralPathsAndMasks)
 {
     const QString tree = FTmp.filePath("tree"), other = FTmp.filePath("other");
     QStringList expected;
-    Expected("E:\\", tree, "*.mp3", true, expected);
-    Expected("E:\\", tree, "a*", true, expected);
-    Expected("F:\\", other, "*.mp3", true, expected);
-    Expected("F:\\", other, "a*", true, expected);
+    Expected("E:\\", tree, "*.mp3", expected);
+    Expected("E:\\", tree, "a*", expected);
+    Expected("F:\\", other, "*.mp3", expected);
+    Expected("F:\\", other, "a*", expected);
     const Record r = Search({"E:\\", "F:"}, {"*.mp3", "a*"}, true);
     EXPECT_EQ(r.Ready, expected);
     EXPECT_EQ(r.Ready.count("E:\\a.mp3"), 2); // matching two masks means two hits
@@ -166,8 +168,7 @@ TEST_F(FileScanTest, EmptyFilterListReportsAtOnce)
 
 TEST_F(FileScanTest, BadTreesEndWithoutHang)
 {
-    // A link back to an ancestor, a link to a sibling, a dangling link, a deep chain, an
-    // unreadable folder.
+    // A link back to an ancestor, a link to a sibling, a dangling link, a deep chain.
     File("bad/top.mp3");
     File("bad/a/in a.mp3");
     ASSERT_EQ(::symlink("..", FTmp.filePath("bad/a/up").toUtf8().constData()), 0);
@@ -177,12 +178,9 @@ TEST_F(FileScanTest, BadTreesEndWithoutHang)
     for (int i = 0; i < 300; ++i)
         deep += "/d";
     File(deep + "/bottom.mp3");
-    File("bad/locked/hidden.mp3");
-    ::chmod(FTmp.filePath("bad/locked").toUtf8().constData(), 0);
     WriteIni(QString("[G]\nRoot=%1\n").arg(FTmp.filePath("bad")));
 
     const Record r = Search({"G:\\"}, {"*.mp3"}, true);
-    ::chmod(FTmp.filePath("bad/locked").toUtf8().constData(), 0755);
 
     std::set<QString> expected{"G:\\top.mp3", "G:\\dangling.mp3",
                                "G:\\deep" + QString("\\d").repeated(300) + "\\bottom.mp3"};
@@ -190,11 +188,31 @@ TEST_F(FileScanTest, BadTreesEndWithoutHang)
     EXPECT_EQ(r.Ready.size(), qsizetype(got.size())); // no folder walked twice
     // "in a.mp3" is reached once, through a/ or through the alias, whichever is listed first.
     EXPECT_EQ(got.count("G:\\a\\in a.mp3") + got.count("G:\\alias\\in a.mp3"), 1u);
-    if (::geteuid() != 0) { // root reads a locked folder anyway
-        EXPECT_EQ(got.count("G:\\locked\\hidden.mp3"), 0u);
-    }
     for (const QString& e : expected)
         EXPECT_EQ(got.count(e), 1u) << e.toStdString();
+}
+
+// A folder the user may not read is passed over; the walk goes on with its siblings.
+TEST_F(FileScanTest, AnUnreadableFolderIsPassedOver)
+{
+    File("locks/a.mp3");
+    File("locks/locked/hidden.mp3");
+    File("locks/z/after.mp3");
+    const QByteArray locked = QFile::encodeName(FTmp.filePath("locks/locked"));
+    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+    WriteIni(QString("[G]\nRoot=%1\n").arg(FTmp.filePath("locks")));
+
+    const QByteArray answer = RunUnprivileged(
+        [&] {
+            const bool unreadable = ::access(locked.constData(), R_OK) != 0;
+            const QStringList found = Search({"G:\\"}, {"*.mp3"}, true).Ready;
+            return QByteArray(unreadable ? "unreadable" : "readable") + "\n" + found.join('\n').toUtf8();
+        },
+        {FTmp.path()});
+    ::chmod(locked.constData(), 0755);
+    QStringList lines = QString::fromUtf8(answer).split('\n');
+    ASSERT_EQ(lines.takeFirst(), "unreadable");
+    EXPECT_EQ(AsSet(lines), (std::set<QString>{"G:\\a.mp3", "G:\\z\\after.mp3"}));
 }
 
 TEST_F(FileScanTest, ReadyHandlerMayStartTheNextSearch)

@@ -22,7 +22,7 @@ protected:
     {
         ASSERT_TRUE(FDir.isValid());
         FEnv.Set("ZARN_APPDIR", FDir.path().toUtf8());
-        QDir(FDir.path()).mkpath("Catalogs");
+        ASSERT_TRUE(QDir(FDir.path()).mkpath("Catalogs"));
         ASSERT_TRUE(CreateCatalog(FPath));
         FDM = std::make_unique<TDM>();
         DM = FDM.get();
@@ -38,7 +38,7 @@ protected:
     QVariant Value(const QString& sql, const QVariant& params = {})
     {
         QVariant r;
-        ExecSQL(sql, params, r);
+        EXPECT_TRUE(ExecSQL(sql, params, r)) << sql.toStdString();
         return r;
     }
 

@@ -31,7 +31,7 @@ protected:
 
     QString Dir(const QString& rel)
     {
-        QDir(FTmp.path()).mkpath(rel);
+        EXPECT_TRUE(QDir(FTmp.path()).mkpath(rel)) << rel.toStdString();
         return FTmp.filePath(rel);
     }
     void WriteIni(const QString& text) { WriteDrivesIni(FIni, text); }

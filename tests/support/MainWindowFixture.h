@@ -24,8 +24,8 @@ protected:
         AppDirTest::SetUp();
         if (HasFatalFailure())
             return;
-        QDir(FAppDir.path()).mkpath("disk/Music/Rock");
-        QDir(FAppDir.path()).mkpath("Catalogs");
+        ASSERT_TRUE(QDir(FAppDir.path()).mkpath("disk/Music/Rock"));
+        ASSERT_TRUE(QDir(FAppDir.path()).mkpath("Catalogs"));
         const QString ini = FAppDir.filePath("drives.ini");
         QString text = "[C]\nRoot=/\n[D]\nRoot=" + FAppDir.filePath("disk") + "\nType=2\n";
         if (!FDriveDSerial.isEmpty())
