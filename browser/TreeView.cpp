@@ -337,6 +337,9 @@ QTreeWidgetItem* TZarnTree::AddDisk(QTreeWidgetItem* /*sibling*/, const QString&
     if (name.size() > 100)
         name.truncate(name.at(99).isHighSurrogate() ? 99 : 100);
 
+    // The disk row and its root folder go in together: a disk without its root folder could
+    // not be seen in the tree.
+    TCatalogWork work;
     diskID = InsertRow(QStringLiteral("insert into DISKS (NAME, SERIAL, PATH) values (:NAME, :SERIAL, :PATH)"),
                        QVariantList{name, serial, path});
     if (diskID == -1)

@@ -16,17 +16,18 @@ using namespace fb;
 
 namespace {
 
-// Every statement of the program commits on its own, and with forced writes each commit waits
-// for the disk: adding a disk of a few thousand files would take minutes instead of seconds.
-// The catalog therefore leaves flushing to the operating system; a crash of the program loses
-// nothing, only a crash of the whole system may lose the last seconds of work. The setting is
-// stored in the new file; it needs a fresh attachment to take effect.
-void ReattachWithoutForcedWrites(CheckStatusWrapper& st, Firebird::IAttachment*& att, const QString& name)
+// Forced writes keep the file sound when the system goes down: without them a power loss can
+// corrupt the catalog, not only lose its last changes. The schema itself is written without
+// them (dozens of commits that would each wait for the disk; a half-made file is removed
+// anyway) and the finished file gets them: Firebird stores the setting in the file, and it
+// takes effect for a fresh attachment. (Adding stays fast because a run commits its rows in
+// groups, see TCatalogWork.)
+void Reattach(CheckStatusWrapper& st, Firebird::IAttachment*& att, const QString& name, int forcedWrites)
 {
     att->detach(&st);
     Check(st);
     att = nullptr; // gone: if attaching again fails, the caller must not touch the old one
-    att = AttachCatalog(st, name, 0);
+    att = AttachCatalog(st, name, forcedWrites);
 }
 
 } // namespace
@@ -76,7 +77,7 @@ bool CreateCatalog(QString& path, QString* error)
         att = Master()->getUtilInterface()->executeCreateDatabase(&st, 0, create.toUtf8().constData(), 3, nullptr);
         Check(st);
         created = true;
-        ReattachWithoutForcedWrites(st, att, name);
+        Reattach(st, att, name, 0);
         tra = att->startTransaction(&st, 0, nullptr);
         Check(st);
         unsigned dialect = 3;
@@ -95,6 +96,7 @@ bool CreateCatalog(QString& path, QString* error)
         tra->commit(&st);
         Check(st);
         tra = nullptr;
+        Reattach(st, att, name, 1);
         att->detach(&st);
         Check(st);
     } catch (const FbError& e) {

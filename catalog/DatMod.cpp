@@ -2,6 +2,7 @@
 
 #include "catalog/FbBridge.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <ibase.h>
 
@@ -13,6 +14,7 @@ using Firebird::IXpbBuilder;
 
 struct TDM::Impl {
     IAttachment* attachment = nullptr;
+    Firebird::ITransaction* work = nullptr;
     QString name;
     QString lastError;
     QHash<QString, Firebird::IStatement*> statements;
@@ -36,6 +38,27 @@ namespace {
 // Enough for every statement text the program runs repeatedly; texts with literal values
 // (lists of identifiers) would otherwise grow the cache without bound.
 constexpr qsizetype MAX_CACHED_STATEMENTS = 64;
+
+// The forced-writes flag of an attachment's database: 1 on, 0 off, -1 unknown.
+int ForcedWritesOf(IAttachment* att)
+{
+    CheckStatusWrapper st(Master()->getStatus());
+    const unsigned char items[] = {isc_info_forced_writes, isc_info_end};
+    unsigned char buffer[32] = {};
+    att->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
+    if ((st.getState() & Firebird::IStatus::STATE_ERRORS) || buffer[0] != isc_info_forced_writes)
+        return -1;
+    const short length = short(isc_portable_integer(buffer + 1, 2));
+    if (length <= 0 || length > 8)
+        return -1;
+    return isc_portable_integer(buffer + 3, length) != 0 ? 1 : 0;
+}
+
+// A catalog file on this machine (a server catalog's setting is the server's business).
+bool IsLocalFile(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
 
 } // namespace
 
@@ -75,6 +98,20 @@ bool TDM::OpenCatalog(const QString& path)
         }
         tra->commit(&st);
         Check(st);
+        // Without forced writes a crash of the system can leave the file corrupt, not only
+        // short of its last changes: a local catalog gets them back on. The setting is stored in
+        // the file and takes effect for a fresh attachment.
+        if (IsLocalFile(path) && ForcedWritesOf(att) == 0) {
+            att->detach(&st);
+            Check(st);
+            att = nullptr;
+            try {
+                att = AttachCatalog(st, path, 1);
+            } catch (const FbError&) {
+                st.init(); // a file we may not change: open it as it is
+                att = AttachCatalog(st, path);
+            }
+        }
     } catch (const FbError& e) {
         d->lastError = e.message;
         if (att) {
@@ -96,6 +133,7 @@ void TDM::CloseCatalog()
 {
     if (!d->attachment)
         return;
+    CommitWork(false);
     d->FreeStatements();
     CheckStatusWrapper st(Master()->getStatus());
     d->attachment->detach(&st);
@@ -119,6 +157,57 @@ QString TDM::DatabaseName() const
 IAttachment* TDM::Attachment() const
 {
     return d->attachment;
+}
+
+Firebird::ITransaction* TDM::WorkTransaction() const
+{
+    return d->work;
+}
+
+bool TDM::BeginWork()
+{
+    if (!d->attachment || d->work)
+        return false;
+    CheckStatusWrapper st(Master()->getStatus());
+    try {
+        Ref<IXpbBuilder> tpb(Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
+        Check(st);
+        tpb->insertTag(&st, isc_tpb_concurrency);
+        tpb->insertTag(&st, isc_tpb_nowait);
+        Check(st);
+        d->work = d->attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        Check(st);
+        return true;
+    } catch (const FbError& e) {
+        d->lastError = e.message;
+        d->work = nullptr;
+        return false;
+    }
+}
+
+bool TDM::CommitWork(bool goOn)
+{
+    if (!d->work)
+        return false;
+    CheckStatusWrapper st(Master()->getStatus());
+    d->work->commit(&st);
+    const bool ok = !(st.getState() & Firebird::IStatus::STATE_ERRORS);
+    if (!ok) {
+        d->lastError = StatusText(&st);
+        st.init();
+        d->work->rollback(&st);
+        if (st.getState() & Firebird::IStatus::STATE_ERRORS)
+            d->work->release();
+    }
+    d->work = nullptr;
+    if (goOn)
+        BeginWork();
+    return ok;
+}
+
+bool TDM::ForcedWrites() const
+{
+    return d->attachment && ForcedWritesOf(d->attachment) == 1;
 }
 
 Firebird::IStatement* TDM::CachedStatement(Firebird::ITransaction* transaction, const QString& sql, QString& error)

@@ -47,6 +47,16 @@ public:
     // can go stale when the catalog's metadata changes under it).
     void ForgetStatement(const QString& sql);
 
+    // The open work transaction that every statement of SQL.h joins (see TCatalogWork), or null.
+    Firebird::ITransaction* WorkTransaction() const;
+    // Starts the work transaction; false when one is open already or none could be started.
+    bool BeginWork();
+    // Commits the work transaction; goOn starts the next one at once. False when the commit
+    // failed (its changes are then rolled back) or none was open.
+    bool CommitWork(bool goOn);
+    // Whether the open catalog's file has forced writes on (false also when it cannot be asked).
+    bool ForcedWrites() const;
+
     // Message of the last failure of OpenCatalog or LastID.
     QString LastError() const;
 

@@ -2,6 +2,7 @@
 
 #include "catalog/FbBridge.h"
 
+#include <QDateTime>
 #include <ibase.h>
 
 using namespace fb;
@@ -84,9 +85,10 @@ bool TMySQL::Run(const QString& text, const QVariant& params, QVariant& result, 
 {
     Firebird::IAttachment* att = FDM->Attachment();
     CheckStatusWrapper st(Master()->getStatus());
+    ITransaction* const work = FDM->WorkTransaction();
     ITransaction* tra = nullptr;
     try {
-        tra = StartTransaction(st, att, {isc_tpb_concurrency, isc_tpb_nowait});
+        tra = work ? work : StartTransaction(st, att, {isc_tpb_concurrency, isc_tpb_nowait});
         // Statements with parameters are the ones run again and again; texts with literal values
         // in them (identifier lists) are seldom seen twice and would only crowd the cache.
         Ref<IStatement> ownStatement;
@@ -133,11 +135,16 @@ bool TMySQL::Run(const QString& text, const QVariant& params, QVariant& result, 
                 result = ReadColumn(st, outMeta.get(), 0, row.data());
             }
         }
-        tra->commit(&st);
-        Check(st);
+        if (!work) {
+            tra->commit(&st);
+            Check(st);
+        }
         return true;
     } catch (const FbError& e) {
-        Rollback(st, tra);
+        // A failed statement leaves nothing behind, also inside the work transaction, which
+        // therefore goes on.
+        if (!work)
+            Rollback(st, tra);
         result = SQL_ERROR;
         LastError = e.message;
         return false;
@@ -183,11 +190,44 @@ QString QuotedSQL(const QString& text)
     return s.replace(u'\'', QStringLiteral("''"));
 }
 
+// --- TCatalogWork ----------------------------------------------------------------------------
+
+TCatalogWork::TCatalogWork(TDM* dm) : FDM(dm ? dm : DM)
+{
+    FOwner = FDM && FDM->BeginWork();
+    FSince = QDateTime::currentMSecsSinceEpoch();
+}
+
+TCatalogWork::~TCatalogWork()
+{
+    if (FOwner && FDM)
+        FDM->CommitWork(false);
+}
+
+void TCatalogWork::Wrote()
+{
+    if (!FOwner)
+        return;
+    ++FRows;
+    if (FRows >= GroupRows || QDateTime::currentMSecsSinceEpoch() - FSince >= GroupMs)
+        Commit();
+}
+
+bool TCatalogWork::Commit()
+{
+    if (!FOwner || !FDM)
+        return true;
+    FRows = 0;
+    FSince = QDateTime::currentMSecsSinceEpoch();
+    return FDM->CommitWork(true);
+}
+
 // --- TMyQuery -------------------------------------------------------------------------------
 
 struct TMyQuery::Impl {
     TDM* dm = nullptr;
     ITransaction* transaction = nullptr;
+    bool ownTransaction = true; // false: the work transaction, which the work commits
     IStatement* statement = nullptr;
     Firebird::IResultSet* cursor = nullptr;
     Firebird::IMessageMetadata* outMeta = nullptr;
@@ -253,7 +293,8 @@ void TMyQuery::Open(const QString& sql, const QVariant& params, QString& status)
     }
     CheckStatusWrapper st(Master()->getStatus());
     try {
-        d->transaction = StartTransaction(st, att, {});
+        d->ownTransaction = d->dm->WorkTransaction() == nullptr;
+        d->transaction = d->ownTransaction ? StartTransaction(st, att, {}) : d->dm->WorkTransaction();
         d->statement = att->prepare(&st, d->transaction, 0, PositionalSQL(sql).toUtf8().constData(), 3,
                                     IStatement::PREPARE_PREFETCH_METADATA);
         Check(st);
@@ -277,7 +318,9 @@ void TMyQuery::Open(const QString& sql, const QVariant& params, QString& status)
         Check(st);
     } catch (const FbError& e) {
         d->ReleaseCursor();
-        Rollback(st, d->transaction);
+        if (d->ownTransaction)
+            Rollback(st, d->transaction);
+        d->transaction = nullptr;
         status = SQL_ERROR;
         LastError = e.message;
     }
@@ -286,6 +329,8 @@ void TMyQuery::Open(const QString& sql, const QVariant& params, QString& status)
 void TMyQuery::Close()
 {
     d->ReleaseCursor();
+    if (d->transaction && !d->ownTransaction)
+        d->transaction = nullptr;
     if (d->transaction) {
         CheckStatusWrapper st(Master()->getStatus());
         d->transaction->commit(&st);

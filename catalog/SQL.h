@@ -19,7 +19,36 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A one-shot statement in its own "concurrency nowait" transaction.
+// Groups the statements of a long run (adding or updating a disk) into few transactions: while
+// it lives, every ExecSQL and TMyQuery of the program runs in the data module's work
+// transaction, so every read sees the rows written before it, and a commit with forced writes
+// costs a wait for the disk once per group instead of once per row. Wrote() commits after
+// GroupRows rows or GroupMs milliseconds; destruction commits the rest. A kill loses at most
+// the open group. Nested works join the outermost one.
+class TCatalogWork {
+public:
+    static constexpr int GroupRows = 500;
+    static constexpr int GroupMs = 250;
+
+    explicit TCatalogWork(TDM* dm = nullptr);
+    ~TCatalogWork();
+    TCatalogWork(const TCatalogWork&) = delete;
+    TCatalogWork& operator=(const TCatalogWork&) = delete;
+
+    // Counts one written row and commits the group when it is due (outermost work only).
+    void Wrote();
+    // Commits what was written so far and goes on; false when the commit failed.
+    bool Commit();
+
+private:
+    TDM* FDM;
+    bool FOwner = false;
+    int FRows = 0;
+    qint64 FSince = 0;
+};
+
+// A one-shot statement in its own "concurrency nowait" transaction (or in the open work
+// transaction, see TCatalogWork).
 class TMySQL {
 public:
     explicit TMySQL(TDM* dm);

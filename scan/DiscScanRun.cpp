@@ -176,6 +176,14 @@ bool TDiscScanRun::SameMedium(const TWalkReport& report)
 void TDiscScanRun::ReadyImpl(const QStringList& found)
 {
     FPhase = TPhase::Inserting;
+    // Everything this path writes goes out in groups; a kill loses at most the open group, and
+    // the next run completes the disk.
+    TCatalogWork work;
+    FWork = &work;
+    struct Forget {
+        TCatalogWork*& work;
+        ~Forget() { work = nullptr; }
+    } forget{FWork};
     const TWalkReport report = FFileScan->Report();
     const QString path = FJob.Paths[FPathIndex];
 
@@ -410,6 +418,8 @@ void TDiscScanRun::AddFile(const QString& hit, QTreeWidgetItem* root)
     };
     if (ExecSQL(FileInsert, values)) {
         ++sum.Added;
+        if (FWork)
+            FWork->Wrote();
     } else {
         ++sum.Skipped;
         NoteUnstored(hit);
@@ -606,6 +616,8 @@ bool TDiscScanRun::Resync(QStringList& hits)
             break;
         if (ExecSQL(QStringLiteral("delete from files where id=:id"), row.ID))
             ++Current().Removed;
+        if (FWork)
+            FWork->Wrote();
         if (Front)
             Front->ProcessMessages();
     }

@@ -9,6 +9,7 @@
 
 #include "audio/Utils.h"
 #include "browser/TreeView.h"
+#include "catalog/SQL.h"
 #include "scan/mFileScan.h"
 
 
@@ -141,6 +142,7 @@ private:
     int FLastFolderID = -1;
     bool FStopRequested = false;
     int FPosition = 0; // the progress bar's position
+    TCatalogWork* FWork = nullptr; // the group commits of the writing phase
     TTreePathIndex FIndex;       // the folders of the disk being written
     QStringList FProtected;      // folded folder paths (no drive letter) nothing is deleted below
     TPhase FPhase = TPhase::Idle;

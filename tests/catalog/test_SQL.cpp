@@ -1,5 +1,6 @@
 #include "tests/support/CatalogFixture.h"
 
+#include "catalog/FbBridge.h"
 #include "catalog/SQLScript.h"
 
 #include <QDateTime>
@@ -123,4 +124,57 @@ TEST(SplitScript, Statements)
             got << (s.kind == TScriptStatement::SetDialect ? QString("#%1").arg(s.dialect) : s.text);
         EXPECT_EQ(got, c.statements) << c.script;
     }
+}
+
+TEST_F(CatalogTest, AWorkGroupsStatementsIntoOneTransaction)
+{
+    // A second attachment sees only what a work has committed.
+    TDM other;
+    ASSERT_TRUE(other.OpenCatalog(FPath)) << other.LastError().toStdString();
+    const auto seen = [&] {
+        QVariant r;
+        TMySQL q(&other);
+        q.Exec("select count(*) from disks", QVariant(), r);
+        return r.toInt();
+    };
+    {
+        TCatalogWork work;
+        ASSERT_NE(DM->WorkTransaction(), nullptr);
+        ASSERT_GT(InsertRow("insert into disks (name, serial, path) values ('a', '00000000', 'D:\\a')", QVariant()), 0);
+        // Reads inside the work see its rows, with a one-shot statement and with a query.
+        EXPECT_EQ(Value("select count(*) from disks").toInt(), 1);
+        TMyQuery q;
+        q.Open("select name from disks");
+        ASSERT_TRUE(q.Active());
+        EXPECT_EQ(q.Field(0), "a");
+        q.Close();
+        // A failed statement leaves the work usable.
+        EXPECT_FALSE(ExecSQL("insert into nowhere values (1)"));
+        {
+            TCatalogWork nested; // joins, commits nothing of its own
+            ExecSQL("insert into disks (name, serial, path) values ('b', '00000000', 'D:\\b')");
+        }
+        EXPECT_EQ(seen(), 0);
+        ASSERT_TRUE(work.Commit());
+        EXPECT_EQ(seen(), 2);
+        ExecSQL("insert into disks (name, serial, path) values ('c', '00000000', 'D:\\c')");
+        EXPECT_EQ(seen(), 2);
+    }
+    EXPECT_EQ(DM->WorkTransaction(), nullptr);
+    EXPECT_EQ(seen(), 3);
+}
+
+TEST_F(CatalogTest, CatalogsHaveForcedWritesOn)
+{
+    EXPECT_TRUE(DM->ForcedWrites());
+    // A catalog that has them off gets them back when it is opened.
+    DM->CloseCatalog();
+    {
+        fb::CheckStatusWrapper st(fb::Master()->getStatus());
+        Firebird::IAttachment* att = fb::AttachCatalog(st, FPath, 0);
+        ASSERT_NE(att, nullptr);
+        att->detach(&st);
+    }
+    ASSERT_TRUE(DM->OpenCatalog(FPath));
+    EXPECT_TRUE(DM->ForcedWrites());
 }

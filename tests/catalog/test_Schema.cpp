@@ -60,7 +60,7 @@ TEST_F(CatalogTest, CreatedCatalogHasExactlyTheSchema)
               "DISKS_BI:DISKS:1:0:0 FILES_BI:FILES:1:0:0 FOLDERS_BI:FOLDERS:1:0:0 "
               "PLAYLISTS_BI:PLAYLISTS:1:0:0 PLAYLISTS_ID_BI:PLAYLISTS_ID:1:0:0");
     EXPECT_EQ(Value("select mon$sql_dialect from mon$database").toInt(), 3);
-    EXPECT_EQ(Value("select mon$forced_writes from mon$database").toInt(), 0);
+    EXPECT_EQ(Value("select mon$forced_writes from mon$database").toInt(), 1);
     EXPECT_EQ(Value("select trim(rdb$character_set_name) from rdb$database").toString(), "UNICODE_FSS");
 }
 
