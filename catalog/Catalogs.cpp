@@ -57,7 +57,11 @@ QString FirstLine(const QString& message)
 bool CreateCatalog(QString& path, QString* error)
 {
     // The creation script is built into the program as the resource named "1000".
-    const QString script = LoadTextResource(QStringLiteral("1000"));
+    return CreateCatalogFromScript(LoadTextResource(QStringLiteral("1000")), path, error);
+}
+
+bool CreateCatalogFromScript(const QString& script, QString& path, QString* error)
+{
     const QString name = DefaultCatalogName();
     if (script.isEmpty()) {
         if (error)

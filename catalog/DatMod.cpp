@@ -242,6 +242,16 @@ void TDM::ForgetStatement(const QString& sql)
         stmt->release();
 }
 
+void TDM::ForgetStatements()
+{
+    d->FreeStatements();
+}
+
+int TDM::CachedStatementCount() const
+{
+    return int(d->statements.size());
+}
+
 QString TDM::LastError() const
 {
     return d->lastError;
