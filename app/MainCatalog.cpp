@@ -58,6 +58,7 @@ TfMain::TTreeChangeGuard::~TTreeChangeGuard()
 void TfMain::WireCommand(QAction* action, void (TfMain::*handler)())
 {
     action->setEnabled(true);
+    action->setProperty("Wired", true);
     connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
 }
 
@@ -116,7 +117,10 @@ void TfMain::CreateCatalogView()
                 FillFileList(TreeView->currentItem());
         });
     });
-    connect(TreePopup, &QMenu::aboutToShow, this, [this] { menuRename->setEnabled(TreeView->currentItem() != nullptr); });
+    // Renaming needs a node; a command that has no action yet stays disabled.
+    connect(TreePopup, &QMenu::aboutToShow, this, [this] {
+        menuRename->setEnabled(menuRename->property("Wired").toBool() && TreeView->currentItem() != nullptr);
+    });
     CreateCatalogFileCommands();
 }
 

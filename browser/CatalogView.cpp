@@ -10,6 +10,7 @@
 #include "browser/ListView.h"
 #include "browser/TreeView.h"
 #include "catalog/SQL.h"
+#include "lang/Language.h"
 
 namespace {
 
@@ -125,18 +126,18 @@ bool SubtreeStatistics(QTreeWidgetItem* node, TSubtreeStatistics& stats)
 
 QString FolderStatisticsText(const TSubtreeStatistics& stats)
 {
-    return QStringLiteral("Složka obsahuje: %1 souborů, %2 podsložek, %3 (%4)")
-        .arg(stats.FileCount)
-        .arg(stats.SubfolderCount)
-        .arg(FormatFileSize(stats.SizeSum), FormatDuration(ClampToInt(stats.DurationSum), true));
+    return FormatText(LangString(QStringLiteral("FolderStatistics"),
+                                 QStringLiteral("Složka obsahuje: %d souborů, %d podsložek, %s (%s)")),
+                      {QString::number(stats.FileCount), QString::number(stats.SubfolderCount),
+                       FormatFileSize(stats.SizeSum), FormatDuration(ClampToInt(stats.DurationSum), true)});
 }
 
 QString SelectionStatisticsText(qint64 files, qint64 folders, double size, qint64 duration)
 {
-    return QStringLiteral("Je vybráno: %1 souborů, %2 složek, %3 (%4)")
-        .arg(files)
-        .arg(folders)
-        .arg(FormatFileSize(size), FormatDuration(ClampToInt(duration), true));
+    return FormatText(LangString(QStringLiteral("SelectionStatistics"),
+                                 QStringLiteral("Je vybráno: %d souborů, %d složek, %s (%s)")),
+                      {QString::number(files), QString::number(folders), FormatFileSize(size),
+                       FormatDuration(ClampToInt(duration), true)});
 }
 
 bool SelectionStatistics(QTreeWidget* list, QString& text)

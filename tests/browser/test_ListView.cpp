@@ -140,6 +140,30 @@ TEST_F(ListViewTest, LoadsAndSavesColumnStateInItsSection)
     EXPECT_EQ(saved.ReadSection("ListView_ListView").size(), 14 + 2); // 14 columns + the two unknown keys kept
 }
 
+// A width no one could use comes back as the column's own default, and is saved as that; the
+// header cannot be dragged into an order the column state does not know.
+TEST_F(ListViewTest, UnusableWidthsGiveTheDefaultAndTheHeaderKeepsItsOrder)
+{
+    WriteIni("[ListView_ListView]\r\n"
+             "TITLE=2;0;1\r\n"
+             "ARTIST=3;-40;1\r\n"
+             "GENRE=6;99999;1\r\n"
+             "ALBUM=4;90;1\r\n");
+    {
+        TZarnListView lv(&list, CatalogListMask, ini);
+        const QStringList keys = HeaderKeys(list);
+        EXPECT_EQ(list.header()->sectionSize(keys.indexOf("TITLE")), 120);
+        EXPECT_EQ(list.header()->sectionSize(keys.indexOf("ARTIST")), 120);
+        EXPECT_EQ(list.header()->sectionSize(keys.indexOf("GENRE")), 60);
+        EXPECT_EQ(list.header()->sectionSize(keys.indexOf("ALBUM")), 90);
+        EXPECT_FALSE(list.header()->sectionsMovable());
+    }
+    IniFile saved(ini);
+    EXPECT_EQ(saved.ReadString("ListView_ListView", "TITLE", ""), "2;120;1");
+    EXPECT_EQ(saved.ReadString("ListView_ListView", "ARTIST", ""), "3;120;1");
+    EXPECT_EQ(saved.ReadString("ListView_ListView", "GENRE", ""), "6;60;1");
+}
+
 TEST_F(ListViewTest, ColumnTextFormatsEachColumn)
 {
     TZarnLVItem item;
