@@ -187,7 +187,6 @@ public:
     void menuCollapseAllClick();
     void menuColumnsClick();
     void TreeViewContextPopup(const QPoint& pos);
-    void TreeViewDblClick();
     void ListViewDblClick();
 
     // Catalog files (MainCatalogFiles.cpp). No failure ends the program while a catalog is

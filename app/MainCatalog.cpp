@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include "app/SetupObj.h"
+#include "browser/BrowserUtils.h"
 #include "browser/CatalogView.h"
 #include "browser/ColumnSelection.h"
 #include "browser/Icons.h"
@@ -77,7 +78,6 @@ void TfMain::CreateCatalogView()
     });
     connect(TreeView, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { Guarded([this, pos] { TreeViewContextPopup(pos); }); });
-    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { TreeViewDblClick(); }); });
     connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { ListViewDblClick(); }); });
     connect(ListView, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         ListViewPopup->popup(ListView->viewport()->mapToGlobal(pos));
@@ -202,9 +202,8 @@ void TfMain::menuExpandAllClick()
 {
     {
         TTreeChangeGuard unbound(this);
-        TreeView->setUpdatesEnabled(false);
+        const TUpdatesOff updatesOff(TreeView);
         TreeView->expandAll();
-        TreeView->setUpdatesEnabled(true);
     }
 }
 
@@ -212,11 +211,7 @@ void TfMain::menuCollapseAllClick()
 {
     {
         TTreeChangeGuard unbound(this);
-        struct Updates {
-            QTreeWidget* t;
-            ~Updates() { t->setUpdatesEnabled(true); }
-        } updates{TreeView};
-        TreeView->setUpdatesEnabled(false);
+        const TUpdatesOff updatesOff(TreeView);
         TreeView->collapseAll();
         // A collapsed tree shows only the disks: the selection moves to the selected node's disk.
         if (QTreeWidgetItem* node = TreeView->currentItem())
@@ -230,12 +225,6 @@ void TfMain::TreeViewContextPopup(const QPoint& pos)
     if (QTreeWidgetItem* node = TreeView->itemAt(pos))
         TreeView->setCurrentItem(node);
     TreePopup->popup(TreeView->viewport()->mapToGlobal(pos));
-}
-
-void TfMain::TreeViewDblClick()
-{
-    // Playing a folder on double-click comes with the play commands; until then the tree only
-    // expands and collapses, as it does by itself.
 }
 
 void TfMain::ListViewDblClick()

@@ -2,6 +2,7 @@
 #include "app/Main.h"
 
 #include "app/SetupObj.h"
+#include "browser/BrowserUtils.h"
 #include "browser/Icons.h"
 #include "browser/ListView.h"
 #include "browser/TreeView.h"
@@ -369,11 +370,7 @@ void TfMain::BrowseAndAddDisk()
 
 void TfMain::menuAddDiskClick()
 {
-    struct Updates {
-        QTreeWidget* t;
-        explicit Updates(QTreeWidget* tree) : t(tree) { t->setUpdatesEnabled(false); }
-        ~Updates() { t->setUpdatesEnabled(true); }
-    } suspended(TreeView);
+    const TUpdatesOff updatesOff(TreeView);
     BrowseAndAddDisk();
 }
 
@@ -394,11 +391,7 @@ void TfMain::AddDisks(const QStringList& paths, const QString& mask)
 
 void TfMain::btnUpdateDiskClick()
 {
-    struct Updates {
-        QTreeWidget* t;
-        explicit Updates(QTreeWidget* tree) : t(tree) { t->setUpdatesEnabled(false); }
-        ~Updates() { t->setUpdatesEnabled(true); }
-    } suspended(TreeView);
+    const TUpdatesOff updatesOff(TreeView);
     {
         // The selected folder may go with the files it held; the list follows once at the end.
         TTreeChangeGuard guard(this);

@@ -101,24 +101,22 @@ bool SubtreeStatistics(QTreeWidgetItem* node, TSubtreeStatistics& stats)
     SplitString(QStringLiteral(","), ids, entries);
 
     // The server accepts at most 1500 values in one in-list, and long ones are slow: the
-    // subtree is summed in parts.
+    // subtree is summed in parts. An aggregate always has its one row; a part that fails fails
+    // the whole.
     TSubtreeStatistics sum;
-    bool any = false;
     for (const QString& chunk : SplitInList(ids)) {
         TMyQuery q(DM);
+        QString status;
         q.Open(QStringLiteral("select count(id) as filecount, sum(duration) as timesum, sum(filesize) as "
                               "sizesum from files where idfolder in (")
-               + QuotedSQL(chunk) + u')');
-        q.First();
-        if (q.Eof())
-            continue;
-        any = true;
+                   + QuotedSQL(chunk) + u')',
+               QVariant(), status);
+        if (!q.Active())
+            return false;
         sum.FileCount += q.FieldByName(QStringLiteral("FILECOUNT")).toLongLong();
         sum.DurationSum += q.FieldByName(QStringLiteral("TIMESUM")).toLongLong();
         sum.SizeSum += q.FieldByName(QStringLiteral("SIZESUM")).toDouble();
     }
-    if (!any)
-        return false;
     sum.SubfolderCount = int(entries.size()) - 1;
     stats = sum;
     return true;

@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 
 #include "tests/support/EnvGuard.h"
+#include "tests/support/TestApp.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,15 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QApplication* App()
-{
-    static int argc = 1;
-    static char name[] = "test_ListView";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 QStringList HeaderKeys(const QTreeWidget& w)
 {
@@ -45,7 +37,7 @@ class ListViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
+        EnsureTestApp();
         ini = dir.filePath("Zarn.ini");
         list.setObjectName("ListView");
     }
@@ -56,7 +48,7 @@ protected:
         f.write(text);
     }
     struct AppFirst {
-        AppFirst() { App(); }
+        AppFirst() { EnsureTestApp(); }
     } appFirst; // widgets below need the application
     QTemporaryDir dir;
     QString ini;
@@ -293,7 +285,7 @@ TEST_F(ListViewTest, ClearRowsRaisesNoSelectionChange)
 
 TEST(Icons, KeysShareOneCachedIconWhateverTheirCase)
 {
-    App();
+    EnsureTestApp();
     TImageList images;
     EXPECT_EQ(images.Count(), 2); // closed and open folder
     TIcons icons(&images);
@@ -308,7 +300,7 @@ TEST(Icons, KeysShareOneCachedIconWhateverTheirCase)
 
 TEST(Icons, DriveRootsAreLowerCaseInLetterOrder)
 {
-    App();
+    EnsureTestApp();
     QTemporaryDir dir;
     const QString drives = dir.filePath("drives.ini");
     QFile f(drives);

@@ -1,5 +1,7 @@
 #include "lang/Language.h"
 
+#include "tests/support/TestApp.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -17,15 +19,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_lang";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
@@ -50,7 +43,7 @@ const QByteArray StringsFixture =
 
 TEST(LanguageTest, MessageLookup)
 {
-    EnsureApp();
+    EnsureTestApp();
     QTemporaryDir dir;
     const TLang lang(WriteFile(dir, QStringLiteral("x.lng"), StringsFixture));
     struct Row {
@@ -72,7 +65,7 @@ TEST(LanguageTest, MessageLookup)
 
 TEST(LanguageTest, MissingOrJunkFilesLeaveTheDefaults)
 {
-    EnsureApp();
+    EnsureTestApp();
     QTemporaryDir dir;
     QByteArray junk;
     for (int i = 0; i < 5000; ++i)
@@ -114,7 +107,7 @@ TEST(LanguageTest, SplitFormEntry)
 
 TEST(LanguageTest, TranslateFormSetsOnlyTextsAndTheLastLineStays)
 {
-    EnsureApp();
+    EnsureTestApp();
     QTemporaryDir dir;
     const QString file = WriteFile(dir, QStringLiteral("t.lng"),
                                    "[fTest]\n"
@@ -197,7 +190,7 @@ TEST(LanguageTest, TranslateFormSetsOnlyTextsAndTheLastLineStays)
 
 TEST(LanguageTest, NullFormAndNoLanguageObjectAreHarmless)
 {
-    EnsureApp();
+    EnsureTestApp();
     TLang lang(QStringLiteral("/nonexistent.lng"));
     lang.TranslateForm(nullptr);
     TLang* saved = Lang;

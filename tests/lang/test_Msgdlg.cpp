@@ -4,6 +4,7 @@
 
 #include "tests/support/DialogAnswers.h"
 #include "tests/support/EnvGuard.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -17,15 +18,6 @@
 #include <QTest>
 
 namespace {
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_msgdlg";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
 
 // The pixel values of the layout constants for the dialog's own font.
 struct TUnits {
@@ -43,7 +35,7 @@ class MsgDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureApp();
+        EnsureTestApp();
         ASSERT_TRUE(FRuntime.isValid());
         FEnv.Set("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8()); // a waiting message registers there
     }

@@ -3,6 +3,7 @@
 #include "platform/WindowRegistry.h"
 
 #include "tests/support/EnvGuard.h"
+#include "tests/support/TestCoreApp.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,12 @@
 
 namespace {
 
-QCoreApplication* App()
-{
-    static int argc = 1;
-    static char name[] = "test_registry";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                  : new QCoreApplication(argc, argv);
-    return app;
-}
-
 // Every test gets a runtime folder of its own.
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
+        EnsureTestCoreApp();
         ASSERT_TRUE(FRuntime.isValid());
         FEnv.Set("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8());
     }
@@ -184,7 +175,7 @@ TEST_F(RegistryTest, WindowsAreListedInRegistrationOrderAndJunkIsSkipped)
 
 TEST(AppDirTest, EnvironmentReplacesTheUsersFolder)
 {
-    App();
+    EnsureTestCoreApp();
     QTemporaryDir dir;
     const QString clean = QDir(dir.path()).absolutePath();
     TEnvGuard env;
