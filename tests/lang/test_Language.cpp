@@ -222,7 +222,7 @@ TEST(LanguageTest, FormatTextFillsPlaceholdersInOrder)
 // English, another file names its locale in [Language], and without one Qt keeps its English.
 TEST(LanguageTest, QtTranslationsFollowTheLanguage)
 {
-    EnsureApp();
+    EnsureTestApp();
     QTemporaryDir dir;
     const QString german = WriteFile(dir, QStringLiteral("deutsch.lng"), "[Language]\nLocale=de\n[Strings]\nCatalog=Katalog\n");
     const QString klingon = WriteFile(dir, QStringLiteral("klingon.lng"), "[Strings]\nCatalog=nItlh\n");
