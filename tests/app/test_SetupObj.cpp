@@ -10,8 +10,8 @@ namespace {
 void Write(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
 }
 
 void ExpectDefaults(const TSetupObj& s)
@@ -53,7 +53,7 @@ TEST_F(AppTest, SettingsDefaultsWithoutAFile)
 TEST_F(AppTest, SettingsRoundTrip)
 {
     const QString ini = AppPath(QStringLiteral("Zarn.ini"));
-    Write(ini, "[Main]\nShowCmd=3\n[ListView_ListView]\nDURATION=8;60;1\n");
+    ASSERT_NO_FATAL_FAILURE(Write(ini, "[Main]\nShowCmd=3\n[ListView_ListView]\nDURATION=8;60;1\n"));
     {
         TSetupObj s(ini);
         s.LangFileName = QStringLiteral("english");
@@ -82,10 +82,10 @@ TEST_F(AppTest, SettingsRoundTrip)
     EXPECT_EQ(file.ReadInteger(QStringLiteral("Main"), QStringLiteral("ShowCmd"), 0), 3);
 }
 
-TEST_F(AppTest, SettingsIniSemantics)
+TEST_F(AppTest, SettingsKeysIgnoreCaseAndBadValuesFallBackToDefaults)
 {
     const QString ini = AppPath(QStringLiteral("Zarn.ini"));
-    Write(ini,
+    ASSERT_NO_FATAL_FAILURE(Write(ini,
           "[setup]\n"
           "minimizetotray=7\n"     // any non-zero number is true
           "ShowTreeView=0\n"
@@ -96,7 +96,7 @@ TEST_F(AppTest, SettingsIniSemantics)
           "PopularityEdit=3\n"
           "PopularityEdit=4\n"     // the first of two keys wins
           "RecentFolderID=99999999999999\n" // out of range: the default
-          "LangFileName=english\n");
+          "LangFileName=english\n"));
     TSetupObj s(ini);
     EXPECT_TRUE(s.MinimizeToTray);
     EXPECT_FALSE(s.ShowTreeView);
@@ -118,7 +118,7 @@ TEST_F(AppTest, SettingsFromJunkAndUnwritablePlaces)
     junk.append("\n[Setup]\nVolume=");
     junk.append(QByteArray(300000, '9')); // a huge number on a huge line
     junk.append("\n");
-    Write(ini, junk);
+    ASSERT_NO_FATAL_FAILURE(Write(ini, junk));
     {
         TSetupObj s(ini);
         EXPECT_EQ(s.Volume, 128);

@@ -45,7 +45,10 @@ protected:
         QProcess* p = Start(QStringLiteral(ZARN_REGISTRY_PEER), args);
         while (!p->canReadLine() && p->state() == QProcess::Running)
             p->waitForReadyRead(10000);
-        p->readLine();
+        // "owned" for the mutex, "ready" for a registered window: anything else and the test
+        // would run against a peer that is not there.
+        const QByteArray line = p->readLine().trimmed();
+        EXPECT_TRUE(line == "owned" || line == "ready") << args.join(' ').toStdString() << ": " << line.toStdString();
         return p;
     }
     // Waits until a window of the class is registered (the program is up), at most a minute.
@@ -104,7 +107,7 @@ TEST_F(SingleInstanceTest, SigtermWhileAMessageWaitsForAnAnswerStillEndsTheProgr
     // The catalog cannot be opened: "DBOpenFailed" waits for its OK when the signal comes.
     QFile junk(AppPath(QStringLiteral("junk.gdb")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write(QByteArray(8192, 'x'));
+    ASSERT_EQ(junk.write(QByteArray(8192, 'x')), 8192);
     junk.close();
     IniFile ini(AppPath(QStringLiteral("Zarn.ini")));
     ini.WriteString(QStringLiteral("Setup"), QStringLiteral("RecentCatalog"), junk.fileName());

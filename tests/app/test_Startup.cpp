@@ -28,10 +28,10 @@ namespace {
 
 void Write(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath())) << path.toStdString();
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
 }
 
 // Runs the program's start steps with every message answered and recorded.
@@ -116,6 +116,7 @@ TEST_F(StartupTest, SecondStartOpensTheRecentCatalog)
     StartProgram();
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("|").toStdString();
     EXPECT_TRUE(DM->Connected());
+    EXPECT_EQ(DM->DatabaseName(), AppPath(QStringLiteral("Catalogs/untitled.gdb")));
     EXPECT_FALSE(QFile::exists(AppPath(QStringLiteral("Catalogs/untitled1.gdb"))));
     Exit();
 }
@@ -136,7 +137,7 @@ TEST_F(StartupTest, ARecentCatalogThatCannotBeOpenedIsReplacedByANewOne)
         ASSERT_TRUE(f.resize(f.size() / 3));
     }
     const QString junk = AppPath(QStringLiteral("Music.old.gdb"));
-    Write(junk, QByteArray(4096, 'x'));
+    ASSERT_NO_FATAL_FAILURE(Write(junk, QByteArray(4096, 'x')));
     struct Case {
         QString recent;
         QString remembered; // empty: the new catalog
@@ -152,7 +153,7 @@ TEST_F(StartupTest, ARecentCatalogThatCannotBeOpenedIsReplacedByANewOne)
         SCOPED_TRACE(c.recent.toStdString());
         FMessages.clear();
         FTitles.clear();
-        Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nRecentCatalog=" + c.recent.toUtf8() + "\nVolume=10\n");
+        ASSERT_NO_FATAL_FAILURE(Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nRecentCatalog=" + c.recent.toUtf8() + "\nVolume=10\n"));
         StartProgram();
         const QString fresh = AppPath(n == 0 ? QStringLiteral("Catalogs/untitled.gdb")
                                              : QStringLiteral("Catalogs/untitled%1.gdb").arg(n));
@@ -177,8 +178,8 @@ TEST_F(StartupTest, ARecentCatalogThatCannotBeOpenedIsReplacedByANewOne)
 TEST_F(StartupTest, AProgramFolderThatCannotBeWrittenEndsCleanly)
 {
     // A program folder below a plain file: no catalog, no settings can come into being.
-    Write(AppPath(QStringLiteral("plain")), "x");
-    qputenv("ZARN_APPDIR", AppPath(QStringLiteral("plain/app")).toUtf8());
+    ASSERT_NO_FATAL_FAILURE(Write(AppPath(QStringLiteral("plain")), "x"));
+    FEnv.Set("ZARN_APPDIR", AppPath(QStringLiteral("plain/app")).toUtf8());
     StartProgram();
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_TRUE(fMain->Closed());
@@ -189,7 +190,7 @@ TEST_F(StartupTest, AProgramFolderThatCannotBeWrittenEndsCleanly)
 TEST_F(StartupTest, SettingsThatCannotBeSavedDoNotStopTheProgram)
 {
     // A folder where the settings file belongs: nothing can be read or written there.
-    QDir().mkpath(AppPath(QStringLiteral("Zarn.ini")));
+    ASSERT_TRUE(QDir().mkpath(AppPath(QStringLiteral("Zarn.ini"))));
     StartProgram();
     EXPECT_TRUE(FMessages.isEmpty());
     EXPECT_TRUE(DM->Connected());
@@ -200,8 +201,8 @@ TEST_F(StartupTest, SettingsThatCannotBeSavedDoNotStopTheProgram)
 
 TEST_F(StartupTest, WindowPlacementAndTreePanelComeBack)
 {
-    Write(AppPath(QStringLiteral("Zarn.ini")),
-          "[Setup]\nShowTreeView=0\n[Main]\nShowCmd=1\nNormPos=40,30,840,630\nPanelTreeView.Width=300\n");
+    ASSERT_NO_FATAL_FAILURE(Write(AppPath(QStringLiteral("Zarn.ini")),
+                                  "[Setup]\nShowTreeView=0\n[Main]\nShowCmd=1\nNormPos=40,30,840,630\nPanelTreeView.Width=300\n"));
     StartProgram();
     EXPECT_FALSE(fMain->menuShowTreeView->isChecked());
     fMain->show();
@@ -220,7 +221,7 @@ TEST_F(StartupTest, WindowPlacementAndTreePanelComeBack)
     EXPECT_EQ(Setup(QStringLiteral("ShowTreeView")), QStringLiteral("1"));
 
     // Junk placement values give a default window on the screen.
-    Write(AppPath(QStringLiteral("Zarn.ini")), "[Main]\nNormPos=-99999,x,5,5\nPanelTreeView.Width=abc\n");
+    ASSERT_NO_FATAL_FAILURE(Write(AppPath(QStringLiteral("Zarn.ini")), "[Main]\nNormPos=-99999,x,5,5\nPanelTreeView.Width=abc\n"));
     StartProgram();
     fMain->show();
     EXPECT_GE(fMain->width(), 200);
@@ -262,9 +263,9 @@ TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
     const QStringList czechTabs = {fMain->PageControl->tabText(0), fMain->PageControl->tabText(1)};
     Exit();
 
-    QDir().mkpath(AppPath(QStringLiteral("Lang")));
+    ASSERT_TRUE(QDir().mkpath(AppPath(QStringLiteral("Lang"))));
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZARN_SOURCE_DIR "/resources/Lang/english.lng"), AppPath(QStringLiteral("Lang/english.lng"))));
-    Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nLangFileName=english\n");
+    ASSERT_NO_FATAL_FAILURE(Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nLangFileName=english\n"));
     StartProgram();
     const QMap<QString, QString> english = Texts(fMain);
     // Words that read the same in both languages.
@@ -304,13 +305,13 @@ TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
         EXPECT_TRUE(lang.GetString(QString::fromLatin1(key), QString()).contains(QStringLiteral("%s"))) << key;
 }
 
-TEST_F(StartupTest, EnglishCatalogMessage)
+TEST_F(StartupTest, TheOpenFailureMessageSpeaksTheChosenLanguage)
 {
-    QDir().mkpath(AppPath(QStringLiteral("Lang")));
+    ASSERT_TRUE(QDir().mkpath(AppPath(QStringLiteral("Lang"))));
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZARN_SOURCE_DIR "/resources/Lang/english.lng"), AppPath(QStringLiteral("Lang/english.lng"))));
     const QString junk = AppPath(QStringLiteral("junk.gdb"));
-    Write(junk, "not a database");
-    Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nLangFileName=english\nRecentCatalog=" + junk.toUtf8() + "\n");
+    ASSERT_NO_FATAL_FAILURE(Write(junk, "not a database"));
+    ASSERT_NO_FATAL_FAILURE(Write(AppPath(QStringLiteral("Zarn.ini")), "[Setup]\nLangFileName=english\nRecentCatalog=" + junk.toUtf8() + "\n"));
     StartProgram();
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_TRUE(FMessages[0].startsWith(QStringLiteral("The catalog \"%1\" could not be opened.").arg(junk)))

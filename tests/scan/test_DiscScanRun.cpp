@@ -243,7 +243,7 @@ TEST_F(TDiscScan, UnchangedUpdateChangesNothingButTheStamp)
     Put("M/a.mp3");
     Put("M/Sub/b.mp3");
     Add({"D:\\M"});
-    ExecSQL("update disks set scanned='2001-01-01 00:00:00'");
+    ASSERT_TRUE(ExecSQL("update disks set scanned='2001-01-01 00:00:00'"));
     const QStringList before = Files();
     const QVariant maxID = Value("select max(id) from files");
     Update();
@@ -262,13 +262,13 @@ TEST_F(TDiscScan, UpdateFollowsDeletedAddedAndRenamedFilesAndKeepsMarks)
     Put("M/A/B/C/only.mp3");
     Put("M/A/other.mp3");
     Add({"D:\\M"});
-    ExecSQL("update files set popularity=1, notes='mine' where path='keep.mp3'");
-    ExecSQL("update files set popularity=5 where path='old name.mp3'");
-    ExecSQL("update folders set notes='folder note' where path='D:\\M\\A'");
+    ASSERT_TRUE(ExecSQL("update files set popularity=1, notes='mine' where path='keep.mp3'"));
+    ASSERT_TRUE(ExecSQL("update files set popularity=5 where path='old name.mp3'"));
+    ASSERT_TRUE(ExecSQL("update folders set notes='folder note' where path='D:\\M\\A'"));
 
-    Remove("M/A/B/C/only.mp3");
-    QFile::rename(FMedium + "/M/old name.mp3", FMedium + "/M/new name.mp3");
-    Put("M/X/Y/new.mp3");
+    ASSERT_NO_FATAL_FAILURE(Remove("M/A/B/C/only.mp3"));
+    ASSERT_TRUE(QFile::rename(FMedium + "/M/old name.mp3", FMedium + "/M/new name.mp3"));
+    ASSERT_NO_FATAL_FAILURE(Put("M/X/Y/new.mp3"));
     Update();
 
     EXPECT_EQ(Files(), (QStringList{"D:\\M\\A|other.mp3", "D:\\M\\X\\Y|new.mp3", "D:\\M|keep.mp3",
@@ -314,7 +314,7 @@ TEST_F(TDiscScan, MediumMissingAsksAndNoDeletesNothing)
     Put("M/Sub/b.mp3");
     Add({"D:\\M"});
     const QStringList before = Files();
-    ExecSQL("update disks set scanned=null");
+    ASSERT_TRUE(ExecSQL("update disks set scanned=null"));
 
     SetDrive("", "1A2B3C4D"); // no medium in the drive
     FHost.EmptyAnswer = false;
@@ -333,18 +333,19 @@ TEST_F(TDiscScan, MediumMissingAsksAndNoDeletesNothing)
     EXPECT_EQ(FolderPaths(), QStringList{"D:\\M"});
 }
 
-TEST_F(TDiscScan, UpdateSearchesTheStoredDriveLetterAndPath)
+TEST_F(TDiscScan, AFolderNodeUpdatesItsWholeDiskAndNoNodeNothing)
 {
     Put("M/a.mp3");
-    Add({"D:\\M"});
-    // The node below the disk leads to its disk as well.
     Put("M/Sub/b.mp3");
-    Update();
+    Add({"D:\\M"});
     ASSERT_EQ(FView->topLevelItem(0)->childCount(), 1);
+    // The node below the disk leads to its disk: a file beside the folder, not in it, is found.
+    ASSERT_NO_FATAL_FAILURE(Put("M/c.mp3"));
     UpdateDisk(*FTree, FHost, FView->topLevelItem(0)->child(0), "*.mp3");
-    EXPECT_EQ(Files(), (QStringList{"D:\\M\\Sub|b.mp3", "D:\\M|a.mp3"}));
+    EXPECT_EQ(FHost.Runs, 2);
+    EXPECT_EQ(Files(), (QStringList{"D:\\M\\Sub|b.mp3", "D:\\M|a.mp3", "D:\\M|c.mp3"}));
     UpdateDisk(*FTree, FHost, nullptr, "*.mp3");
-    EXPECT_EQ(FHost.Runs, 3);
+    EXPECT_EQ(FHost.Runs, 2);
 }
 
 // The present test of the resync, on rows written by hand: a hit names the stored file itself
@@ -378,7 +379,7 @@ TEST_F(TDiscScan, ResyncMatchingRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        ExecSQL("delete from files");
+        ASSERT_TRUE(ExecSQL("delete from files"));
         for (const QString& s : c.Stored)
             ASSERT_TRUE(ExecSQL("insert into files (idfolder, iddisk, path) values (?, ?, ?)", QVariantList{root, disk, s}));
         TScanJob job;

@@ -13,12 +13,12 @@ protected:
     // Starts again from an empty catalog and an empty medium.
     void Reset()
     {
-        ExecSQL("delete from files");
-        ExecSQL("delete from folders");
-        ExecSQL("delete from disks");
+        ASSERT_TRUE(ExecSQL("delete from files"));
+        ASSERT_TRUE(ExecSQL("delete from folders"));
+        ASSERT_TRUE(ExecSQL("delete from disks"));
         FTree->ClearTree();
-        QDir(FMedium).removeRecursively();
-        QDir().mkpath(FMedium);
+        ASSERT_TRUE(QDir(FMedium).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(FMedium));
         FHost.Summaries.clear();
         FHost.Unstored.clear();
         FHost.Unread.clear();
@@ -26,8 +26,8 @@ protected:
     // Gives every file row a note of its own, so that a row deleted and inserted again shows.
     int MarkAll()
     {
-        ExecSQL("update files set popularity=1, notes='f' || id");
-        ExecSQL("update folders set notes='d' || id");
+        EXPECT_TRUE(ExecSQL("update files set popularity=1, notes='f' || id"));
+        EXPECT_TRUE(ExecSQL("update folders set notes='d' || id"));
         return Count("files");
     }
     int Marked() { return Count("files", "notes = 'f' || id and popularity = 1"); }
@@ -45,18 +45,20 @@ protected:
     void InsertFolder(const QString& path, const QString& parentPath)
     {
         const QVariant parent = Value("select id from folders where path=?", parentPath);
+        ASSERT_FALSE(parent.isNull()) << parentPath.toStdString();
         ASSERT_TRUE(ExecSQL("insert into folders (name, path, parentid) values (?, ?, ?)",
                             QVariantList{path.section('\\', -1), path, parent}));
     }
     void InsertFile(const QString& name, const QString& folderPath)
     {
         const QVariant folder = Value("select id from folders where path=?", folderPath);
+        ASSERT_FALSE(folder.isNull()) << folderPath.toStdString();
         ASSERT_TRUE(ExecSQL("insert into files (idfolder, iddisk, path) values (?, (select id from disks), ?)",
                             QVariantList{folder, name}));
     }
 };
 
-TEST_F(TUpdateKeeps, UpdateCases)
+TEST_F(TUpdateKeeps, EachChangeOnTheMediumKeepsTheRowsOfFilesStillThere)
 {
     struct Case {
         const char* Name;
@@ -126,12 +128,12 @@ TEST_F(TUpdateKeeps, UpdateCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Reset();
+        ASSERT_NO_FATAL_FAILURE(Reset());
         for (const QString& f : c.Medium)
-            Put("M/" + f);
+            ASSERT_NO_FATAL_FAILURE(Put("M/" + f));
         Add({"D:\\M"});
         if (c.Change)
-            c.Change();
+            ASSERT_NO_FATAL_FAILURE(c.Change());
         const int marked = MarkAll();
         Update();
         EXPECT_EQ(Files(), c.Files);
@@ -188,7 +190,7 @@ TEST_F(TUpdateKeeps, AnotherVolumeInTheDriveIsAskedAbout)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Reset();
+        ASSERT_NO_FATAL_FAILURE(Reset());
         SetDrive(FMedium, c.Stored, "MP3_07");
         Put("M/a.mp3");
         Put("M/b.mp3");
@@ -234,14 +236,14 @@ TEST_F(TUpdateKeeps, StopAtAnyPointOfAnUpdate)
 {
     for (int stopAt = 1; stopAt <= 8; ++stopAt) {
         SCOPED_TRACE(stopAt);
-        Reset();
+        ASSERT_NO_FATAL_FAILURE(Reset());
         for (int i = 0; i < 4; ++i) {
             Put(QString("M/keep%1.mp3").arg(i));
             Put(QString("M/Gone/gone%1.mp3").arg(i));
         }
         Add({"D:\\M"});
         const int marked = MarkAll();
-        QDir(FMedium + "/M/Gone").removeRecursively();
+        ASSERT_TRUE(QDir(FMedium + "/M/Gone").removeRecursively());
         for (int i = 0; i < 4; ++i)
             Put(QString("M/New/new%1.mp3").arg(i));
         int calls = 0;
@@ -313,8 +315,8 @@ TEST_F(TUpdateKeeps, ADiskWithoutItsRootFolderIsRepaired)
     Add({"D:\\M"});
     const int disk = Value("select id from disks").toInt();
     // As a run killed between the two rows leaves it.
-    ExecSQL("delete from files");
-    ExecSQL("delete from folders");
+    ASSERT_TRUE(ExecSQL("delete from files"));
+    ASSERT_TRUE(ExecSQL("delete from folders"));
     ReloadTree();
     ASSERT_EQ(FView->topLevelItemCount(), 0);
     Add({"D:\\M"});
@@ -330,14 +332,15 @@ TEST_F(TUpdateKeeps, TheWalkStaysOnItsMedium)
     // C: holds the mount point of D:, as "/" holds /media/usb; a link on C: leads elsewhere.
     const QString c = FDir.filePath("c");
     const auto put = [](const QString& path) {
-        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path())) << path.toStdString();
         ASSERT_TRUE(QFile::copy(QStringLiteral(ZARN_TEST_DATA "/cbr128.mp3"), path)) << path.toStdString();
     };
-    put(c + "/own.mp3");
-    put(c + "/media/usb/stick.mp3");
-    put(FDir.filePath("outside/far.mp3"));
+    ASSERT_NO_FATAL_FAILURE(put(c + "/own.mp3"));
+    ASSERT_NO_FATAL_FAILURE(put(c + "/media/usb/stick.mp3"));
+    ASSERT_NO_FATAL_FAILURE(put(FDir.filePath("outside/far.mp3")));
     ASSERT_TRUE(QFile::link(FDir.filePath("outside"), c + "/Linked"));
-    WriteDrivesIni(FIni, QStringLiteral("[C]\nRoot=%1\nSerial=11111111\n[D]\nRoot=%1/media/usb\nType=2\nSerial=1A2B3C4D\n").arg(c));
+    ASSERT_NO_FATAL_FAILURE(WriteDrivesIni(
+        FIni, QStringLiteral("[C]\nRoot=%1\nSerial=11111111\n[D]\nRoot=%1/media/usb\nType=2\nSerial=1A2B3C4D\n").arg(c)));
     Add({"C:\\"});
     Add({"D:\\"});
     EXPECT_EQ(Files(), (QStringList{"C:\\|own.mp3", "D:\\|stick.mp3"}));
@@ -364,8 +367,9 @@ TEST_F(TUpdateKeeps, BadInputKeepsWhatIsStored)
         fd = next;
     }
     const int file = ::openat(fd, "deep.mp3", O_WRONLY | O_CREAT, 0600);
-    ::close(file);
     ::close(fd);
+    ASSERT_GE(file, 0);
+    ::close(file);
 
     Add({"D:\\M"});
     EXPECT_EQ(Files(), (QStringList{"D:\\M\\" + longFolder + "|a.mp3", "D:\\M|" + longFile}));
