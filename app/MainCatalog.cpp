@@ -2,6 +2,7 @@
 // status bar, and the tab's navigation commands.
 #include "app/Main.h"
 
+#include "app/EventHook.h"
 #include "app/SetupObj.h"
 #include "browser/CatalogView.h"
 #include "browser/ColumnSelection.h"
@@ -17,22 +18,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// Runs a handler for the events a widget raises without a signal of their own.
-class TEventHook : public QObject {
-public:
-    TEventHook(QObject* parent, std::function<void(QEvent*)> f) : QObject(parent), FHandler(std::move(f)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        FHandler(event);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(QEvent*)> FHandler;
-};
 
 void CollapseSubtree(QTreeWidgetItem* node)
 {
@@ -118,6 +103,8 @@ void TfMain::CreateCatalogView()
     });
     connect(TreePopup, &QMenu::aboutToShow, this, [this] { menuRename->setEnabled(TreeView->currentItem() != nullptr); });
     CreateCatalogFileCommands();
+    CreatePlayCommands();
+    CreateSearchCommands();
 }
 
 void TfMain::ReleaseCatalogView()
@@ -230,8 +217,8 @@ void TfMain::TreeViewContextPopup(const QPoint& pos)
 
 void TfMain::TreeViewDblClick()
 {
-    // Playing a folder on double-click comes with the play commands; until then the tree only
-    // expands and collapses, as it does by itself.
+    if (Settings->PlayOnTreeDblClick)
+        PlayFolder(TreeView->currentItem(), false);
 }
 
 void TfMain::ListViewDblClick()
@@ -247,8 +234,10 @@ void TfMain::ListViewDblClick()
             FillFileList(item->Node);
         else
             TreeView->setCurrentItem(item->Node); // shows its contents
+        return;
     }
-    // File rows play once the play commands exist.
+    if (Settings->PlayOnListDblClick)
+        PlaySelectedFiles(false);
 }
 
 void TfMain::menuColumnsClick()
