@@ -68,6 +68,8 @@ void TfMain::FormCreate()
     Settings = new TSetupObj(FIniFileName);
     delete Lang;
     Lang = new TLang(LangFilePath(Settings->LangFileName));
+    // Qt's own dialogs (files, folders) in the same language as the rest.
+    InstallQtTranslations(Lang->Locale());
     // The catalog tree and file list models, the player and the icon cache come to life here.
     CreateCatalogView();
     CreatePlaylistCommands();

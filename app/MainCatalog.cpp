@@ -4,6 +4,7 @@
 
 #include "app/EventHook.h"
 #include "app/SetupObj.h"
+#include "browser/BrowserUtils.h"
 #include "browser/CatalogView.h"
 #include "browser/ColumnSelection.h"
 #include "browser/Icons.h"
@@ -43,6 +44,7 @@ TfMain::TTreeChangeGuard::~TTreeChangeGuard()
 void TfMain::WireCommand(QAction* action, void (TfMain::*handler)())
 {
     action->setEnabled(true);
+    action->setProperty("Wired", true);
     connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
 }
 
@@ -101,7 +103,10 @@ void TfMain::CreateCatalogView()
                 FillFileList(TreeView->currentItem());
         });
     });
-    connect(TreePopup, &QMenu::aboutToShow, this, [this] { menuRename->setEnabled(TreeView->currentItem() != nullptr); });
+    // Renaming needs a node; a command that has no action yet stays disabled.
+    connect(TreePopup, &QMenu::aboutToShow, this, [this] {
+        menuRename->setEnabled(menuRename->property("Wired").toBool() && TreeView->currentItem() != nullptr);
+    });
     CreateCatalogFileCommands();
     CreatePlayCommands();
     CreateSearchCommands();
@@ -185,9 +190,8 @@ void TfMain::menuExpandAllClick()
 {
     {
         TTreeChangeGuard unbound(this);
-        TreeView->setUpdatesEnabled(false);
+        const TUpdatesOff updatesOff(TreeView);
         TreeView->expandAll();
-        TreeView->setUpdatesEnabled(true);
     }
 }
 
@@ -195,11 +199,7 @@ void TfMain::menuCollapseAllClick()
 {
     {
         TTreeChangeGuard unbound(this);
-        struct Updates {
-            QTreeWidget* t;
-            ~Updates() { t->setUpdatesEnabled(true); }
-        } updates{TreeView};
-        TreeView->setUpdatesEnabled(false);
+        const TUpdatesOff updatesOff(TreeView);
         TreeView->collapseAll();
         // A collapsed tree shows only the disks: the selection moves to the selected node's disk.
         if (QTreeWidgetItem* node = TreeView->currentItem())

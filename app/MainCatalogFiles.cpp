@@ -2,6 +2,7 @@
 #include "app/Main.h"
 
 #include "app/SetupObj.h"
+#include "browser/BrowserUtils.h"
 #include "browser/Icons.h"
 #include "browser/ListView.h"
 #include "browser/TreeView.h"
@@ -73,34 +74,22 @@ bool CopyCatalogFile(const QString& source, const QString& target, QString& reas
     return true;
 }
 
-QString Filled(const QString& text, const QStringList& values)
-{
-    QString result = text;
-    for (const QString& v : values) {
-        const qsizetype at = result.indexOf(QStringLiteral("%s"));
-        if (at < 0)
-            break;
-        result.replace(at, 2, v);
-    }
-    return result;
-}
-
 QString OpenFailedText(const QString& path, const QString& reason)
 {
-    return Filled(LangString(QStringLiteral("CatalogOpenFailed"), QStringLiteral("Katalog \"%s\" se nepodařilo otevřít.\r\n%s")),
+    return FormatText(LangString(QStringLiteral("CatalogOpenFailed"), QStringLiteral("Katalog \"%s\" se nepodařilo otevřít.\r\n%s")),
                   {QDir::toNativeSeparators(path), FirstLine(reason)});
 }
 
 QString CreateFailedText(const QString& path, const QString& reason)
 {
-    return Filled(LangString(QStringLiteral("CatalogCreateFailed"),
+    return FormatText(LangString(QStringLiteral("CatalogCreateFailed"),
                              QStringLiteral("Nový katalog \"%s\" se nepodařilo vytvořit.\r\n%s")),
                   {QDir::toNativeSeparators(path), FirstLine(reason)});
 }
 
 QString MissingText(const QString& path)
 {
-    return Filled(LangString(QStringLiteral("CatalogMissing"), QStringLiteral("Katalog \"%s\" nebyl nalezen.")),
+    return FormatText(LangString(QStringLiteral("CatalogMissing"), QStringLiteral("Katalog \"%s\" nebyl nalezen.")),
                   {QDir::toNativeSeparators(path)});
 }
 
@@ -210,7 +199,7 @@ bool TfMain::OpenAndShowCatalog(const QString& path)
 
 QString TfMain::NewCatalogText(const QString& path)
 {
-    return Filled(LangString(QStringLiteral("CatalogCreatedInstead"), QStringLiteral("Byl vytvořen nový katalog \"%s\".")),
+    return FormatText(LangString(QStringLiteral("CatalogCreatedInstead"), QStringLiteral("Byl vytvořen nový katalog \"%s\".")),
                   {QDir::toNativeSeparators(path)});
 }
 
@@ -324,7 +313,7 @@ void TfMain::menuSaveCatalogClick()
     const QString current = DM->DatabaseName();
     QString reason;
     if (!CopyCatalogFile(current, chosen, reason)) {
-        MsgDlgShow(Filled(LangString(QStringLiteral("CatalogSaveFailed"),
+        MsgDlgShow(FormatText(LangString(QStringLiteral("CatalogSaveFailed"),
                                      QStringLiteral("Katalog se nepodařilo uložit jako \"%s\".\r\n%s")),
                           {QDir::toNativeSeparators(chosen), reason}),
                    mtError, mbOK, -1);
@@ -369,7 +358,7 @@ void TfMain::BrowseAndAddDisk()
     // The catalog keeps drive paths: the folder's place on its drive (a root ends with "\").
     const QString path = Drives::ToCatalog(chosen);
     if (path.isEmpty()) {
-        MsgDlgShow(Filled(LangString(QStringLiteral("NotOnDrive"),
+        MsgDlgShow(FormatText(LangString(QStringLiteral("NotOnDrive"),
                                      QStringLiteral("Složka \"%s\" neleží na žádném disku, který program zná, "
                                                     "a nelze ji proto přidat.")),
                           {QDir::toNativeSeparators(chosen)}),
@@ -381,11 +370,7 @@ void TfMain::BrowseAndAddDisk()
 
 void TfMain::menuAddDiskClick()
 {
-    struct Updates {
-        QTreeWidget* t;
-        explicit Updates(QTreeWidget* tree) : t(tree) { t->setUpdatesEnabled(false); }
-        ~Updates() { t->setUpdatesEnabled(true); }
-    } suspended(TreeView);
+    const TUpdatesOff updatesOff(TreeView);
     BrowseAndAddDisk();
 }
 
@@ -406,11 +391,7 @@ void TfMain::AddDisks(const QStringList& paths, const QString& mask)
 
 void TfMain::btnUpdateDiskClick()
 {
-    struct Updates {
-        QTreeWidget* t;
-        explicit Updates(QTreeWidget* tree) : t(tree) { t->setUpdatesEnabled(false); }
-        ~Updates() { t->setUpdatesEnabled(true); }
-    } suspended(TreeView);
+    const TUpdatesOff updatesOff(TreeView);
     {
         // The selected folder may go with the files it held; the list follows once at the end.
         TTreeChangeGuard guard(this);

@@ -89,6 +89,7 @@ void TfMain::CreatePlayCommands()
     // The handlers take arguments; each command gets its own small binding.
     const auto wire = [this](QAction* action, std::function<void()> f) {
         action->setEnabled(true);
+        action->setProperty("Wired", true);
         connect(action, &QAction::triggered, this, [f] { Guarded(f); });
     };
     wire(menuPlay, [this] { PlaySelectedFiles(false); });

@@ -247,7 +247,7 @@ bool TID3v2::Load(const TByteSource& source)
   Track = TrackFromText(tag.FrameText[TrackIndex]);
   Year = TrimBlanks(tag.FrameText[YearIndex]);
   if (Year.isEmpty())
-    Year = TrimBlanks(tag.FrameText[RecordingTimeIndex]).left(4);
+    Year = TrimBlanks(TrimBlanks(tag.FrameText[RecordingTimeIndex]).left(4));
   Genre = GenreFromText(tag.FrameText[GenreIndex]);
   Comment = TrimBlanks(tag.FrameText[CommIndex]);
   return true;

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QIcon>
 #include <QLocale>
+#include <QWidget>
 
 #include "lang/Language.h"
 #include "platform/Drives.h"
@@ -18,10 +19,6 @@ void BrowserTranslateForm(QWidget* form)
     LangTranslateForm(form);
 }
 
-namespace {
-
-// The C locale has no collation of its own (it would sort by code point, "B" before "a");
-// fall back to a neutral alphabetic one there.
 QLocale CollationLocale()
 {
     QLocale l;
@@ -29,6 +26,25 @@ QLocale CollationLocale()
         l = QLocale(QLocale::English, QLocale::UnitedStates);
     return l;
 }
+
+QString CutText(const QString& text, int len)
+{
+    if (text.size() <= len)
+        return text;
+    return text.left(len > 0 && text.at(len - 1).isHighSurrogate() ? len - 1 : len);
+}
+
+TUpdatesOff::TUpdatesOff(QWidget* widget) : FWidget(widget), FWasEnabled(widget->updatesEnabled())
+{
+    FWidget->setUpdatesEnabled(false);
+}
+
+TUpdatesOff::~TUpdatesOff()
+{
+    FWidget->setUpdatesEnabled(FWasEnabled);
+}
+
+namespace {
 
 const QCollator& CaseSensitiveCollator()
 {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QIcon;
+class QLocale;
 class QWidget;
 
 // Small services the browser takes from other parts of the program, kept in one place.
@@ -12,6 +13,27 @@ class QWidget;
 QString BrowserText(const QString& key, const QString& def);
 // Applies the current language to a dialog when it is created.
 void BrowserTranslateForm(QWidget* form);
+
+// The locale texts are collated by: the user's, or under the plain C locale (which would sort by
+// code point, "B" before "a") a neutral alphabetic one.
+QLocale CollationLocale();
+
+// The text cut to at most len UTF-16 units, never between the halves of a surrogate pair.
+QString CutText(const QString& text, int len);
+
+// Holds a widget's painting off while it lives (many changes, one repaint at the end) and then
+// puts back what it found, so that such brackets may nest.
+class TUpdatesOff {
+public:
+    explicit TUpdatesOff(QWidget* widget);
+    ~TUpdatesOff();
+    TUpdatesOff(const TUpdatesOff&) = delete;
+    TUpdatesOff& operator=(const TUpdatesOff&) = delete;
+
+private:
+    QWidget* FWidget;
+    bool FWasEnabled;
+};
 
 // Locale-aware comparison of display texts: letters by the user's collation, letter case only
 // as a tie-break (tree siblings).
@@ -28,8 +50,6 @@ bool LogicalDriveRoots(QStringList& roots);
 // The icon of a drive by its type (optical, removable, network, fixed).
 QIcon DriveIcon(const QString& root, const QIcon& fallback);
 
-// Firebird refuses an IN list of more than 1500 values.
-constexpr int MaxInListCount = 1500;
 // The size the program's in-lists are cut to. The server's cost of one in-list grows faster
 // than its length (all 40,000 folders of a large catalog: 12 s in chunks of 1500, 1.3 s in
 // chunks of 50), so short lists in more statements are the quicker way.

@@ -10,6 +10,7 @@
 #include "browser/ListView.h"
 #include "browser/TreeView.h"
 #include "catalog/SQL.h"
+#include "lang/Language.h"
 
 namespace {
 
@@ -100,24 +101,22 @@ bool SubtreeStatistics(QTreeWidgetItem* node, TSubtreeStatistics& stats)
     SplitString(QStringLiteral(","), ids, entries);
 
     // The server accepts at most 1500 values in one in-list, and long ones are slow: the
-    // subtree is summed in parts.
+    // subtree is summed in parts. An aggregate always has its one row; a part that fails fails
+    // the whole.
     TSubtreeStatistics sum;
-    bool any = false;
     for (const QString& chunk : SplitInList(ids)) {
         TMyQuery q(DM);
+        QString status;
         q.Open(QStringLiteral("select count(id) as filecount, sum(duration) as timesum, sum(filesize) as "
                               "sizesum from files where idfolder in (")
-               + QuotedSQL(chunk) + u')');
-        q.First();
-        if (q.Eof())
-            continue;
-        any = true;
+                   + QuotedSQL(chunk) + u')',
+               QVariant(), status);
+        if (!q.Active())
+            return false;
         sum.FileCount += q.FieldByName(QStringLiteral("FILECOUNT")).toLongLong();
         sum.DurationSum += q.FieldByName(QStringLiteral("TIMESUM")).toLongLong();
         sum.SizeSum += q.FieldByName(QStringLiteral("SIZESUM")).toDouble();
     }
-    if (!any)
-        return false;
     sum.SubfolderCount = int(entries.size()) - 1;
     stats = sum;
     return true;
@@ -125,18 +124,18 @@ bool SubtreeStatistics(QTreeWidgetItem* node, TSubtreeStatistics& stats)
 
 QString FolderStatisticsText(const TSubtreeStatistics& stats)
 {
-    return QStringLiteral("Složka obsahuje: %1 souborů, %2 podsložek, %3 (%4)")
-        .arg(stats.FileCount)
-        .arg(stats.SubfolderCount)
-        .arg(FormatFileSize(stats.SizeSum), FormatDuration(ClampToInt(stats.DurationSum), true));
+    return FormatText(LangString(QStringLiteral("FolderStatistics"),
+                                 QStringLiteral("Složka obsahuje: %d souborů, %d podsložek, %s (%s)")),
+                      {QString::number(stats.FileCount), QString::number(stats.SubfolderCount),
+                       FormatFileSize(stats.SizeSum), FormatDuration(ClampToInt(stats.DurationSum), true)});
 }
 
 QString SelectionStatisticsText(qint64 files, qint64 folders, double size, qint64 duration)
 {
-    return QStringLiteral("Je vybráno: %1 souborů, %2 složek, %3 (%4)")
-        .arg(files)
-        .arg(folders)
-        .arg(FormatFileSize(size), FormatDuration(ClampToInt(duration), true));
+    return FormatText(LangString(QStringLiteral("SelectionStatistics"),
+                                 QStringLiteral("Je vybráno: %d souborů, %d složek, %s (%s)")),
+                      {QString::number(files), QString::number(folders), FormatFileSize(size),
+                       FormatDuration(ClampToInt(duration), true)});
 }
 
 bool SelectionStatistics(QTreeWidget* list, QString& text)

@@ -37,6 +37,17 @@ const TColumnDef ColumnDefs[14] = {
     {"POPULARITY", "Oblíbenost", 30, true},
 };
 
+constexpr int MaxColumnWidth = 4000;
+
+int DefaultWidth(const QString& key, int otherwise)
+{
+    for (const TColumnDef& d : ColumnDefs) {
+        if (key == QLatin1String(d.key))
+            return d.width;
+    }
+    return otherwise;
+}
+
 bool RightAligned(const QString& key)
 {
     for (const TColumnDef& d : ColumnDefs) {
@@ -92,6 +103,9 @@ TZarnListView::TZarnListView(QTreeWidget* listView, uint16_t mask, const QString
     // The order is the rows' own; a header click must not sort.
     FListView->header()->setSectionsClickable(false);
     FListView->header()->setSortIndicatorShown(false);
+    // The column order is chosen in the column dialog and kept there; a header dragged into
+    // another order would show one order and save another.
+    FListView->header()->setSectionsMovable(false);
 }
 
 TZarnListView::~TZarnListView()
@@ -253,6 +267,10 @@ void TZarnListView::LoadColumnState(const IniFile& ini)
         const QString value = eq < 0 ? QString() : line.mid(eq + 1);
         int order, width, visible;
         ParseColumnState(value, order, width, visible);
+        // A column no one can see or grab (0 pixels) or wider than any screen is a damaged
+        // value: the column's own default width takes its place.
+        if (width <= 0 || width > MaxColumnWidth)
+            width = DefaultWidth(name, width);
         SetColumnState(name, order, visible, width);
     }
     BuildColumns();
@@ -297,7 +315,7 @@ void TZarnListView::BuildColumns()
     FListView->setHeaderItem(header);
     FListView->header()->setStretchLastSection(false);
     for (int i = 0; i < int(shown.size()); ++i)
-        FListView->header()->resizeSection(i, std::clamp(shown[i]->Width, 0, 4000));
+        FListView->header()->resizeSection(i, std::clamp(shown[i]->Width, 0, MaxColumnWidth));
 }
 
 void TZarnListView::BeginFill()

@@ -242,11 +242,7 @@ void TZarnTree::ClearTree()
 
 void TZarnTree::LoadTree()
 {
-    struct UpdateBracket {
-        QTreeWidget* tree;
-        explicit UpdateBracket(QTreeWidget* t) : tree(t) { tree->setUpdatesEnabled(false); }
-        ~UpdateBracket() { tree->setUpdatesEnabled(true); }
-    } bracket(FTreeView);
+    const TUpdatesOff updatesOff(FTreeView);
 
     // Nodes are built apart from the view and handed over in one piece at the end, also when
     // a query fails half-way, so that the view does not lay out every single insert.
@@ -334,8 +330,7 @@ QTreeWidgetItem* TZarnTree::AddDisk(QTreeWidgetItem* /*sibling*/, const QString&
     if (pieces.size() >= 2 && !pieces.last().isEmpty())
         name += QStringLiteral(" - ") + pieces.last();
     // NAME holds 100 characters; the name is only a caption, so a longer one is cut.
-    if (name.size() > 100)
-        name.truncate(name.at(99).isHighSurrogate() ? 99 : 100);
+    name = CutText(name, 100);
 
     // The disk row and its root folder go in together: a disk without its root folder could
     // not be seen in the tree.

@@ -30,6 +30,9 @@ void Reattach(CheckStatusWrapper& st, Firebird::IAttachment*& att, const QString
     att = AttachCatalog(st, name, forcedWrites);
 }
 
+// Creates the catalog `name` from a creation script (below).
+bool CreateCatalogAt(const QString& script, const QString& name, QString* error);
+
 } // namespace
 
 QString DefaultCatalogName()
@@ -57,8 +60,27 @@ QString FirstLine(const QString& message)
 bool CreateCatalog(QString& path, QString* error)
 {
     // The creation script is built into the program as the resource named "1000".
-    const QString script = LoadTextResource(QStringLiteral("1000"));
+    return CreateCatalogFromScript(LoadTextResource(QStringLiteral("1000")), path, error);
+}
+
+bool CreateCatalogFromScript(const QString& script, QString& path, QString* error)
+{
     const QString name = DefaultCatalogName();
+    if (!CreateCatalogAt(script, name, error))
+        return false;
+    path = name;
+    return true;
+}
+
+bool CreateCatalogFile(const QString& name, QString* error)
+{
+    return CreateCatalogAt(LoadTextResource(QStringLiteral("1000")), name, error);
+}
+
+namespace {
+
+bool CreateCatalogAt(const QString& script, const QString& name, QString* error)
+{
     if (script.isEmpty()) {
         if (error)
             *error = QStringLiteral("The creation script is missing from the program.");
@@ -118,7 +140,9 @@ bool CreateCatalog(QString& path, QString* error)
         return false;
     }
     // The engine makes its files readable by its group only, whatever the user's umask says.
-    GiveUserFileMode(name);
-    path = name;
+    if (!IsServerCatalogName(name))
+        GiveUserFileMode(name);
     return true;
 }
+
+} // namespace

@@ -46,6 +46,11 @@ public:
     // Drops a cached statement that failed, so that the next use prepares it afresh (a statement
     // can go stale when the catalog's metadata changes under it).
     void ForgetStatement(const QString& sql);
+    // Drops every cached statement: a prepared statement keeps its tables in use, and a change
+    // of metadata on this attachment (drop, alter) would fail because of it.
+    void ForgetStatements();
+    // How many prepared statements the cache holds.
+    int CachedStatementCount() const;
 
     // The open work transaction that every statement of SQL.h joins (see TCatalogWork), or null.
     Firebird::ITransaction* WorkTransaction() const;

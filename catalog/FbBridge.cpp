@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <ibase.h>
 #include <langinfo.h>
 
@@ -127,14 +128,33 @@ InputMessage::InputMessage(CheckStatusWrapper& status, IMessageMetadata* stateme
             continue; // keeps the statement's own type; only the null flag is set below
         unsigned type = SQL_VARYING, length = 0;
         switch (v.typeId()) {
+        case QMetaType::Bool: {
+            // The server turns no number into a BOOLEAN: a flag for one goes as one.
+            const unsigned own = statementInput->getType(&status, i) & ~1u;
+            Check(status);
+            if (own == SQL_BOOLEAN)
+                type = SQL_BOOLEAN, length = 1;
+            else
+                type = SQL_LONG, length = 4;
+            break;
+        }
         case QMetaType::Int:
         case QMetaType::Short:
-        case QMetaType::Bool:
             type = SQL_LONG, length = 4;
             break;
+        case QMetaType::ULongLong:
+            if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+                // Past the 64-bit signed range: as its digits, for the server to refuse rather
+                // than to store a negative number.
+                texts[i] = QByteArray::number(v.toULongLong());
+                length = unsigned(texts[i].size());
+                builder->setCharSet(&status, i, CS_UNICODE_FSS);
+                Check(status);
+                break;
+            }
+            [[fallthrough]];
         case QMetaType::UInt:
         case QMetaType::LongLong:
-        case QMetaType::ULongLong:
         case QMetaType::Long:
             type = SQL_INT64, length = 8;
             break;
@@ -180,6 +200,9 @@ InputMessage::InputMessage(CheckStatusWrapper& status, IMessageMetadata* stateme
         switch (FMeta->getType(&status, i)) {
         case SQL_LONG:
             Store<int32_t>(data, v.toInt());
+            break;
+        case SQL_BOOLEAN:
+            Store<unsigned char>(data, v.toBool() ? 1 : 0);
             break;
         case SQL_INT64:
             Store<int64_t>(data, v.toLongLong());

@@ -103,6 +103,10 @@ bool TMySQL::Run(const QString& text, const QVariant& params, QVariant& result, 
             ownStatement.reset(att->prepare(&st, tra, 0, text.toUtf8().constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
             Check(st);
             stmt = ownStatement.get();
+            const unsigned type = stmt->getType(&st);
+            Check(st);
+            if (type == isc_info_sql_stmt_ddl)
+                FDM->ForgetStatements();
         }
         Ref<Firebird::IMessageMetadata> inMeta(stmt->getInputMetadata(&st));
         Check(st);

@@ -5,11 +5,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaProperty>
-#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -112,16 +116,12 @@ void TLang::TranslateForm(QWidget* form) const
         application.append(form);
     if (QCoreApplication::instance())
         application.append(QCoreApplication::instance()->children()); // data modules
-    QSet<QString> seen; // as with [Strings], the first of two equal keys wins
+    // Lines apply in file order: of two lines for the same property the last one stays.
     for (const QString& line : lines) {
         QString component, property, value;
         SplitFormEntry(line, component, property, value);
         if (component.isEmpty() || property.isEmpty())
             continue;
-        const QString key = (component + QLatin1Char('.') + property).toLower();
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
         QObject* target = FindByName(own, component);
         if (!target)
             target = FindByName(application, component);
@@ -134,13 +134,12 @@ bool SetStringProperty(QObject* obj, const QString& property, const QString& val
 {
     if (!obj || property.isEmpty())
         return false;
-    // A Qt property of that name, spelt in any case.
-    const QMetaObject* mo = obj->metaObject();
-    for (int i = 0; i < mo->propertyCount(); ++i) {
-        const QMetaProperty p = mo->property(i);
-        if (QString::fromLatin1(p.name()).compare(property, Qt::CaseInsensitive) == 0)
-            return SetIfString(obj, p.name(), value);
-    }
+    // A language file sets texts and nothing else: not a style sheet, not an object name.
+    static const char* const Texts[] = {"text", "title", "windowTitle", "toolTip", "statusTip", "placeholderText",
+                                        "whatsThis"};
+    for (const char* text : Texts)
+        if (property.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
+            return SetIfString(obj, text, value);
     // The names the language files use for the common ones.
     const QString name = property.toLower();
     if (name == QLatin1String("caption")) {
@@ -156,6 +155,56 @@ bool SetStringProperty(QObject* obj, const QString& property, const QString& val
     if (name == QLatin1String("hint"))
         return SetIfString(obj, "toolTip", value);
     return false;
+}
+
+QString TLang::Locale() const
+{
+    const QString named = IniFile(FFileName).ReadString(QStringLiteral("Language"), QStringLiteral("Locale"), QString()).trimmed();
+    if (!named.isEmpty())
+        return named;
+    const QString base = QFileInfo(FFileName).completeBaseName().toLower();
+    if (base == QLatin1String("czech"))
+        return QStringLiteral("cs");
+    if (base == QLatin1String("english"))
+        return QStringLiteral("en");
+    return QString();
+}
+
+QString FormatText(const QString& format, const QStringList& values)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%[sd]"));
+    QString result;
+    qsizetype from = 0;
+    int next = 0;
+    for (QRegularExpressionMatchIterator it = placeholder.globalMatch(format); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (next >= values.size())
+            break;
+        result += format.mid(from, m.capturedStart() - from) + values[next++];
+        from = m.capturedEnd();
+    }
+    return result + format.mid(from);
+}
+
+bool InstallQtTranslations(const QString& locale)
+{
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (locale.isEmpty() || !QCoreApplication::instance())
+        return false;
+    auto* translator = new QTranslator;
+    if (!translator->load(QLocale(locale), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
 }
 
 QString LangString(const QString& key, const QString& def)

@@ -25,8 +25,8 @@ public:
     // The text for the key (case-insensitive, first entry wins), else def. An entry with an
     // empty value answers the empty text.
     QString GetString(const QString& key, const QString& def) const;
-    // Applies the form's section: each line component.property=value sets one string property
-    // ("~~" is a line break). The component is looked up by objectName among the form's own
+    // Applies the form's section in file order (the last of two lines for one property
+    // stays): each line component.property=value sets one text ("~~" is a line break). The component is looked up by objectName among the form's own
     // objects, then among the application's windows (the form itself included). Only
     // writable string properties change; anything else is ignored.
     void TranslateForm(QWidget* form) const;
@@ -34,6 +34,11 @@ public:
     static void SplitFormEntry(const QString& line, QString& component, QString& property, QString& value);
 
     const std::vector<TTransStr>& Strings() const { return FList; }
+
+    // The locale of the language, for Qt's own texts (file dialogs, standard buttons):
+    // "Locale=" in the file's [Language] section; else "cs" for czech (also when there is no
+    // file: the built-in texts are Czech) and "en" for english; else empty (none known).
+    QString Locale() const;
 
 private:
     QString FFileName;
@@ -45,9 +50,16 @@ extern TLang* Lang;
 
 // Lang->GetString, or def while there is no language object.
 QString LangString(const QString& key, const QString& def);
+// Fills "%s" and "%d" placeholders of a message text in order with the values (the language
+// files use those of the program's original format strings).
+QString FormatText(const QString& format, const QStringList& values);
+// Loads Qt's own translation for the locale (replacing one loaded before), so that the
+// standard dialogs speak the program's language. False when there is none to load.
+bool InstallQtTranslations(const QString& locale);
 // Lang->TranslateForm, or nothing while there is no language object.
 void LangTranslateForm(QWidget* form);
-// Sets one property of obj from a language file line: the Qt property of that name (without
-// regard to case) or the Qt counterpart of a Delphi-style name (Caption, Hint). True when a
-// string property was set.
+// Sets one text of obj from a language file line: the Qt text properties (text, title,
+// windowTitle, toolTip, statusTip, placeholderText, whatsThis; any case) or the counterpart
+// of a Delphi-style name (Caption, Hint). Any other property is left alone. True when a text
+// was set.
 bool SetStringProperty(QObject* obj, const QString& property, const QString& value);

@@ -72,12 +72,7 @@ QString ScanText(const char* key)
 
 QString TDiscScanRun::Cut(const QString& text, int len)
 {
-    if (text.size() <= len)
-        return text;
-    int n = len;
-    if (n > 0 && text.at(n - 1).isHighSurrogate())
-        --n;
-    return text.left(n);
+    return CutText(text, len);
 }
 
 TDiscScanRun::TDiscScanRun(TZarnTree& tree, TScanJob job, QObject* parent)
@@ -328,11 +323,7 @@ void TDiscScanRun::NoteUnstored(const QString& path)
 
 void TDiscScanRun::SortHits(QStringList& hits)
 {
-    // The "C" locale of a bare environment collates by code, which would not ignore case.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
+    QCollator collator(CollationLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // One sort key per hit instead of a collation per comparison.
     std::vector<QCollatorSortKey> keys;

@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config ninja-build
   # libraries
   qt6-base-dev libqt6svg6 qt6-qpa-plugins
+  # Qt's own texts (file dialogs, standard buttons) in the program's language
+  qt6-translations-l10n
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libsdl2-mixer-dev libblkid-dev
   # tests

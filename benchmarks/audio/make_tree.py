@@ -1,31 +1,39 @@
 #!/usr/bin/env python3
 """Builds a tree of MP3 files for the zarn-info benchmark from the committed fixtures' audio:
 ID3v2.3 tags with the seven text frames (Latin-1 and UTF-16), some with a cover picture, some
-ID3v2.4, some ID3v1 only, some both, some none; 40 files per folder. Deterministic."""
+ID3v2.4 (Latin-1 and UTF-8), some ID3v1 only, some both, some none; 40 files per folder. Deterministic."""
 import os, random, struct, sys
 
 def synchsafe(n):
     return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
 
-def frame(fid, data):
-    return fid.encode() + struct.pack('>I', len(data)) + b'\0\0' + data
+def frame(fid, data, major=3):
+    size = synchsafe(len(data)) if major == 4 else struct.pack('>I', len(data))
+    return fid.encode() + size + b'\0\0' + data
 
-def text(s, utf16):
-    return b'\1' + s.encode('utf-16') if utf16 else b'\0' + s.encode('latin-1', 'replace')
+# Encodings: 0 single-byte, 1 UTF-16 with a byte-order mark, 3 UTF-8 (version 2.4 only).
+def text(s, enc):
+    if enc == 1:
+        return b'\1' + s.encode('utf-16')
+    if enc == 3:
+        return b'\3' + s.encode('utf-8')
+    return b'\0' + s.encode('latin-1', 'replace')
 
-def comm(s, utf16):
-    if utf16:
+def comm(s, enc):
+    if enc == 1:
         return b'\1eng' + ''.encode('utf-16') + b'\0\0' + s.encode('utf-16')
+    if enc == 3:
+        return b'\3eng\0' + s.encode('utf-8')
     return b'\0eng\0' + s.encode('latin-1', 'replace')
 
-def id3v2(major, fields, utf16, cover, rnd):
+def id3v2(major, fields, enc, cover, rnd):
     body = b''
     ids = ['TIT2', 'TPE1', 'TALB', 'TRCK', 'TYER' if major == 3 else 'TDRC', 'TCON']
     for fid, value in zip(ids, fields[:6]):
-        body += frame(fid, text(value, utf16))
-    body += frame('COMM', comm(fields[6], utf16))
+        body += frame(fid, text(value, enc), major)
+    body += frame('COMM', comm(fields[6], enc), major)
     if cover:
-        body += frame('APIC', b'\0image/jpeg\0\3\0' + rnd.randbytes(cover))
+        body += frame('APIC', b'\0image/jpeg\0\3\0' + rnd.randbytes(cover), major)
     body += b'\0' * 512
     head = b'ID3' + bytes([major, 0, 0]) + synchsafe(len(body))
     return head + body
@@ -56,9 +64,9 @@ def main():
         head = b''
         tail = b''
         if kind in (0, 1, 2):
-            head = id3v2(3, fields, utf16, cover, rnd)
+            head = id3v2(3, fields, 1 if utf16 else 0, cover, rnd)
         elif kind == 3:
-            head = id3v2(4, fields, False, cover, rnd)
+            head = id3v2(4, fields, 3 if (i // 6) % 2 == 0 else 0, cover, rnd)
         if kind in (2, 4):
             tail = id3v1(fields, rnd)
         name = os.path.join(folder, '%04d %s.mp3' % (i, fields[0].split()[0]))

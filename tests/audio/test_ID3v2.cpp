@@ -378,6 +378,7 @@ TEST(ID3v2, TagAndFrameRules)
     {"empty TYER gives way", Id3v2(4, {FrameV(4, "TYER", Latin(" ")), FrameV(4, "TDRC", Latin("2004"))}),
      "", "", "2004"},
     {"short TDRC", Id3v2(4, {FrameV(4, "TDRC", Latin("20"))}), "", "", "20"},
+    {"TDRC's four characters trimmed", Id3v2(4, {FrameV(4, "TDRC", Latin("199 5"))}), "", "", "199"},
   };
   for (const Case& c : cases) {
     const Result r = Read(c.tag + Cbr128(2));

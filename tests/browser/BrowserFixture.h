@@ -3,19 +3,11 @@
 #include "browser/Icons.h"
 #include "browser/TreeView.h"
 #include "tests/support/CatalogFixture.h"
+#include "tests/support/TestApp.h"
 
 #include <QApplication>
 #include <QTreeWidget>
 #include <memory>
-
-inline QApplication* TestApp()
-{
-    static int argc = 1;
-    static char name[] = "zarn_browser_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 // A fresh catalog, a tree view with its TZarnTree, and small helpers that write rows the way the
 // scanner does.
@@ -64,7 +56,7 @@ protected:
     }
 
     struct AppFirst {
-        AppFirst() { TestApp(); }
+        AppFirst() { EnsureTestApp(); }
     } FAppFirst; // the widgets below need the application
     QTreeWidget TreeWidget;
     TImageList Images;

@@ -138,6 +138,11 @@ TEST_F(CatalogViewTest, FolderStatisticsCountTheWholeSubtree)
     EXPECT_EQ(SelectionStatisticsText(3, 1, 1500000, 3900),
               QString::fromUtf8("Je vybráno: 3 souborů, 1 složek, 1.43 MB (1:05:00 h)"));
     EXPECT_FALSE(SubtreeStatistics(nullptr, s));
+    // A catalog that no longer answers: no statistics, and no exception either.
+    DM->CloseCatalog();
+    s.FileCount = 42;
+    EXPECT_FALSE(SubtreeStatistics(TreeWidget.topLevelItem(0), s));
+    EXPECT_EQ(s.FileCount, 42);
 }
 
 TEST_F(CatalogViewTest, StatisticsOfADiskWithMoreFoldersThanOneInListTakes)

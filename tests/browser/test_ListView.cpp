@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 
 #include "tests/support/EnvGuard.h"
+#include "tests/support/TestApp.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,15 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QApplication* App()
-{
-    static int argc = 1;
-    static char name[] = "test_ListView";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 QStringList HeaderKeys(const QTreeWidget& w)
 {
@@ -45,7 +37,7 @@ class ListViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
+        EnsureTestApp();
         ini = dir.filePath("Zarn.ini");
         list.setObjectName("ListView");
     }
@@ -56,7 +48,7 @@ protected:
         f.write(text);
     }
     struct AppFirst {
-        AppFirst() { App(); }
+        AppFirst() { EnsureTestApp(); }
     } appFirst; // widgets below need the application
     QTemporaryDir dir;
     QString ini;
@@ -138,6 +130,30 @@ TEST_F(ListViewTest, LoadsAndSavesColumnStateInItsSection)
     EXPECT_EQ(saved.ReadString("ListView_ListView", "POPULARITY", ""), "14;30;0");
     EXPECT_EQ(saved.ReadString("ListView_lvPlaylist", "FILENAME", ""), "1;10;0"); // other lists untouched
     EXPECT_EQ(saved.ReadSection("ListView_ListView").size(), 14 + 2); // 14 columns + the two unknown keys kept
+}
+
+// A width no one could use comes back as the column's own default, and is saved as that; the
+// header cannot be dragged into an order the column state does not know.
+TEST_F(ListViewTest, UnusableWidthsGiveTheDefaultAndTheHeaderKeepsItsOrder)
+{
+    WriteIni("[ListView_ListView]\r\n"
+             "TITLE=2;0;1\r\n"
+             "ARTIST=3;-40;1\r\n"
+             "GENRE=6;99999;1\r\n"
+             "ALBUM=4;90;1\r\n");
+    {
+        TZarnListView lv(&list, CatalogListMask, ini);
+        const QStringList keys = HeaderKeys(list);
+        EXPECT_EQ(list.header()->sectionSize(keys.indexOf("TITLE")), 120);
+        EXPECT_EQ(list.header()->sectionSize(keys.indexOf("ARTIST")), 120);
+        EXPECT_EQ(list.header()->sectionSize(keys.indexOf("GENRE")), 60);
+        EXPECT_EQ(list.header()->sectionSize(keys.indexOf("ALBUM")), 90);
+        EXPECT_FALSE(list.header()->sectionsMovable());
+    }
+    IniFile saved(ini);
+    EXPECT_EQ(saved.ReadString("ListView_ListView", "TITLE", ""), "2;120;1");
+    EXPECT_EQ(saved.ReadString("ListView_ListView", "ARTIST", ""), "3;120;1");
+    EXPECT_EQ(saved.ReadString("ListView_ListView", "GENRE", ""), "6;60;1");
 }
 
 TEST_F(ListViewTest, ColumnTextFormatsEachColumn)
@@ -269,7 +285,7 @@ TEST_F(ListViewTest, ClearRowsRaisesNoSelectionChange)
 
 TEST(Icons, KeysShareOneCachedIconWhateverTheirCase)
 {
-    App();
+    EnsureTestApp();
     TImageList images;
     EXPECT_EQ(images.Count(), 2); // closed and open folder
     TIcons icons(&images);
@@ -284,7 +300,7 @@ TEST(Icons, KeysShareOneCachedIconWhateverTheirCase)
 
 TEST(Icons, DriveRootsAreLowerCaseInLetterOrder)
 {
-    App();
+    EnsureTestApp();
     QTemporaryDir dir;
     const QString drives = dir.filePath("drives.ini");
     QFile f(drives);

@@ -2,6 +2,7 @@
 // choosers and dialogs answered by the test.
 #include "app/Main.h"
 #include "app/SetupObj.h"
+#include "browser/CatalogView.h"
 #include "browser/ColumnSelection.h"
 #include "browser/ListView.h"
 #include "browser/TreeView.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -370,6 +372,17 @@ TEST_F(MainCatalogTest, AFolderOnNoDriveIsNotAddedAndTheUserIsToldWhy)
     EXPECT_TRUE(FMessages[0].contains(elsewhere)) << FMessages[0].toStdString();
 }
 
+TEST_F(MainCatalogTest, ACommandWithoutAnActionStaysDisabled)
+{
+    const QString music = MakeCatalog("Music.gdb");
+    ASSERT_TRUE(RememberCatalog(music));
+    TfMain& w = Start();
+    w.TreeView->setCurrentItem(Node("Rock"));
+    emit w.TreePopup->aboutToShow();
+    EXPECT_FALSE(w.menuRename->isEnabled()) << "renaming is not built yet";
+    EXPECT_TRUE(w.menuAddNewDisk->isEnabled());
+}
+
 TEST_F(MainCatalogTest, NavigationWithTheTreeHidden)
 {
     const QString music = MakeCatalog("Music.gdb");
@@ -520,6 +533,10 @@ TEST_F(MainCatalogTest, EnglishCoversTheCatalogDialogsAndColumns)
     });
     TfMain& w = Start();
     EXPECT_EQ(w.ListView->headerItem()->text(0), "File name");
+    TSubtreeStatistics stats;
+    stats.FileCount = 3;
+    EXPECT_EQ(FolderStatisticsText(stats), "The folder holds: 3 files, 0 subfolders,  (00:00 m)");
+    EXPECT_EQ(SelectionStatisticsText(1, 2, 0, 0), "Selected: 1 files, 2 folders,  (00:00 m)");
     FDialogs.Expect<TfColumnSelection>([](TfColumnSelection& d) {
         EXPECT_EQ(d.windowTitle(), "Columns");
         EXPECT_EQ(d.findChild<QLabel*>("labOrder")->text(), "Set the order of the columns:");

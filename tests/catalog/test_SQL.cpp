@@ -52,6 +52,38 @@ TEST_F(CatalogTest, ParametersBindInOrderOfAppearance)
     EXPECT_EQ(Value("select SCANNED from disks").toDateTime(), when);
 }
 
+// Values of every kind the program binds come back as they went in, whatever the column type.
+TEST_F(CatalogTest, ParameterTypesRoundTrip)
+{
+    ASSERT_TRUE(ExecSQL("create table KINDS (FLAG boolean, N integer, R double precision, D date, "
+                        "T timestamp, BIG bigint, S varchar(20))")) << LastSQLError().toStdString();
+    const QDateTime when(QDate(1999, 12, 31), QTime(23, 59, 58, 120));
+    const qlonglong big = (qlonglong(1) << 40) + 3;
+    ASSERT_TRUE(ExecSQL("insert into KINDS values (?, ?, ?, ?, ?, ?, ?)",
+                        QVariantList{true, false, 2.5, QDate(2026, 1, 2), when, big, qlonglong(-7)}))
+        << LastSQLError().toStdString();
+    TMyQuery q;
+    q.Open("select * from KINDS");
+    ASSERT_FALSE(q.Eof()) << q.LastError.toStdString();
+    EXPECT_EQ(q.FieldByName("FLAG"), QVariant(true));
+    EXPECT_EQ(q.FieldByName("N").toInt(), 0); // a flag into a number
+    EXPECT_EQ(q.FieldByName("R").toDouble(), 2.5);
+    EXPECT_EQ(q.FieldByName("D").toDate(), QDate(2026, 1, 2));
+    EXPECT_EQ(q.FieldByName("T").toDateTime(), when);
+    EXPECT_EQ(q.FieldByName("BIG").toLongLong(), big);
+    EXPECT_EQ(q.FieldByName("S").toString(), "-7");
+    q.Close();
+
+    EXPECT_EQ(Value("select count(*) from KINDS where FLAG = ? and BIG = ?", QVariantList{true, big}).toInt(), 1);
+    EXPECT_EQ(Value("select count(*) from KINDS where FLAG = ?", false).toInt(), 0);
+    // Past the signed 64-bit range a number is refused, not stored wrapped round.
+    QVariant r;
+    EXPECT_FALSE(ExecSQL("update KINDS set BIG = ?", quint64(1) << 63, r));
+    EXPECT_EQ(Value("select BIG from KINDS").toLongLong(), big);
+    EXPECT_TRUE(ExecSQL("update KINDS set BIG = ?", quint64(5)));
+    EXPECT_EQ(Value("select BIG from KINDS").toLongLong(), 5);
+}
+
 TEST_F(CatalogTest, QueryWalksAndFailsClosed)
 {
     for (int i = 0; i < 3; ++i)
@@ -102,6 +134,81 @@ TEST_F(CatalogTest, OpenFailuresLeaveNothingAttached)
     QVariant r;
     EXPECT_FALSE(ExecSQL("select 1 from rdb$database", {}, r)); // no catalog: an error, no crash
     DM->CloseCatalog();                                           // harmless when closed
+}
+
+// The prepared statements of texts with parameters: one per text while it works, a fresh one
+// after a failure, and none kept past a full cache, a switch of catalogs or a change of metadata.
+TEST_F(CatalogTest, PreparedStatementsAreReusedUntilTheyCannotBe)
+{
+    const QString insert = "insert into folders (NAME) values (?)";
+    const QString byName = "select count(*) from folders where NAME = ?";
+    ASSERT_EQ(DM->CachedStatementCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ExecSQL(insert, QString("F%1").arg(i))) << LastSQLError().toStdString();
+    EXPECT_EQ(DM->CachedStatementCount(), 1);
+    EXPECT_EQ(Value(byName, "F2").toInt(), 1);
+    EXPECT_EQ(DM->CachedStatementCount(), 2);
+
+    // A failed run forgets its statement; the next run of the text prepares it again.
+    EXPECT_FALSE(ExecSQL("insert into files (DURATION) values (?)", "not a number"));
+    EXPECT_EQ(DM->CachedStatementCount(), 2);
+    ASSERT_TRUE(ExecSQL("insert into files (DURATION) values (?)", 7));
+    EXPECT_EQ(DM->CachedStatementCount(), 3);
+    EXPECT_EQ(Value("select DURATION from files").toInt(), 7);
+
+    // Past its size the cache starts afresh, and every text still runs.
+    QStringList texts;
+    for (int i = 0; i < 70; ++i)
+        texts << QString("select count(*) + %1 from folders where NAME = ?").arg(i);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < texts.size(); ++i)
+            ASSERT_EQ(Value(texts[i], "F1").toInt(), i + 1) << i;
+    EXPECT_GT(DM->CachedStatementCount(), 0);
+    EXPECT_LE(DM->CachedStatementCount(), 64);
+
+    // Catalogs A, B, A: the same text runs on the catalog that is open, never on a statement
+    // of the one before.
+    QString other;
+    ASSERT_TRUE(CreateCatalog(other));
+    ASSERT_TRUE(DM->OpenCatalog(other));
+    EXPECT_EQ(DM->CachedStatementCount(), 0);
+    EXPECT_EQ(Value(byName, "F2").toInt(), 0);
+    ASSERT_TRUE(ExecSQL(insert, QString("only in B")));
+    ASSERT_TRUE(DM->OpenCatalog(FPath));
+    EXPECT_EQ(Value(byName, "F2").toInt(), 1);
+    EXPECT_EQ(Value(byName, "only in B").toInt(), 0);
+
+    // A statement keeps its table in use: changing the table on this connection drops the
+    // cache first, and the same text then follows the new table.
+    ASSERT_TRUE(ExecSQL("create table T (A integer)")) << LastSQLError().toStdString();
+    ASSERT_TRUE(ExecSQL("insert into T (A) values (?)", 1)) << LastSQLError().toStdString();
+    ASSERT_TRUE(ExecSQL("drop table T")) << LastSQLError().toStdString();
+    ASSERT_TRUE(ExecSQL("create table T (B integer, A varchar(10))")) << LastSQLError().toStdString();
+    ASSERT_TRUE(ExecSQL("insert into T (A) values (?)", "text")) << LastSQLError().toStdString();
+    EXPECT_EQ(Value("select A from T").toString(), "text");
+}
+
+// Named parameters become "?" in order of appearance; quoted texts and names are left alone.
+TEST(PositionalSQL, NamedParametersOutsideQuotes)
+{
+    const struct {
+        const char* sql;
+        const char* positional;
+    } cases[] = {
+        {"values (:IDFOLDER, :IDDISK,:PATH)", "values (?, ?,?)"},
+        {"where A = :_x and B = :a$1 and C = :b2", "where A = ? and B = ? and C = ?"},
+        {"where PATH = ':not' and T = '12:30'", "where PATH = ':not' and T = '12:30'"},
+        {"where P = 'it''s :in' and Q = :out", "where P = 'it''s :in' and Q = ?"},
+        {"select \"a:b\" from T where X = :x", "select \"a:b\" from T where X = ?"},
+        {"where N = :1 or M = : x", "where N = :1 or M = : x"}, // no name follows
+        {"where A = ?", "where A = ?"},
+        {"where A = 'open :x", "where A = 'open :x"},            // an unclosed quote runs to the end
+        {"where NAME = :jméno", "where NAME = ?"},
+        {":a:b", "??"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fb::PositionalSQL(QString::fromUtf8(c.sql)), QString::fromUtf8(c.positional)) << c.sql;
 }
 
 TEST(SplitScript, Statements)

@@ -120,6 +120,24 @@ TEST(CreateCatalog, FailureLeavesPathAndNoFile)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
+// A script that fails after the file is made: the half-made catalog is removed, so the next
+// default name is the same again.
+TEST_F(CatalogTest, CreationFailingHalfWayLeavesNoFile)
+{
+    const QString script = "CREATE TABLE A (X INTEGER);\nCREATE GENERATOR G;\nCREATE TABLE A (Y INTEGER);\n";
+    const QString next = DefaultCatalogName();
+    ASSERT_FALSE(QFile::exists(next));
+    QString path = "unchanged", error;
+    EXPECT_FALSE(CreateCatalogFromScript(script, path, &error));
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_TRUE(error.contains("already exists")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(next));
+    EXPECT_EQ(DefaultCatalogName(), next);
+    // The catalog that was open is not disturbed.
+    EXPECT_TRUE(DM->Connected());
+    EXPECT_EQ(Value("select count(*) from disks").toInt(), 0);
+}
+
 TEST(CreateCatalog, ApostropheInTheProgramFolder)
 {
     QTemporaryDir dir;

@@ -1,6 +1,8 @@
 #include "lang/AppError.h"
 #include "lang/Msgdlg.h"
 
+#include "tests/support/TestApp.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,11 +13,7 @@ namespace {
 
 TEST(AppErrorTest, GuardedShowsTheTextAndTheProgramGoesOn)
 {
-    static int argc = 1;
-    static char name[] = "test_apperror";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
+    EnsureTestApp();
     QStringList texts;
     QStringList titles;
     SetMsgDlgResponder([&](TMsgDlgForm& dlg) {

@@ -1,5 +1,7 @@
 #include "lang/Language.h"
 
+#include "tests/support/TestApp.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,17 +16,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QCoreApplication>
 
 namespace {
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_lang";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
@@ -49,7 +43,7 @@ const QByteArray StringsFixture =
 
 TEST(LanguageTest, MessageLookup)
 {
-    EnsureApp();
+    EnsureTestApp();
     QTemporaryDir dir;
     const TLang lang(WriteFile(dir, QStringLiteral("x.lng"), StringsFixture));
     struct Row {
@@ -71,7 +65,7 @@ TEST(LanguageTest, MessageLookup)
 
 TEST(LanguageTest, MissingOrJunkFilesLeaveTheDefaults)
 {
-    EnsureApp();
+    EnsureTestApp();
     QTemporaryDir dir;
     QByteArray junk;
     for (int i = 0; i < 5000; ++i)
@@ -111,15 +105,20 @@ TEST(LanguageTest, SplitFormEntry)
     }
 }
 
-TEST(LanguageTest, TranslateFormSetsOnlyStringProperties)
+TEST(LanguageTest, TranslateFormSetsOnlyTextsAndTheLastLineStays)
 {
-    EnsureApp();
+    EnsureTestApp();
     QTemporaryDir dir;
     const QString file = WriteFile(dir, QStringLiteral("t.lng"),
                                    "[fTest]\n"
                                    "fTest.Caption=Test dialog\n"
-                                   "btncancel.Caption=Cancel\n"
-                                   "BTNCANCEL.caption=second of two: ignored\n"
+                                   "btncancel.Caption=first of two: replaced\n"
+                                   "BTNCANCEL.caption=Cancel\n"
+                                   "btnCancel.styleSheet=color: red\n"
+                                   "btnCancel.objectName=renamed\n"
+                                   "btnCancel.accessibleName=not a text of the form\n"
+                                   "EditPath.placeholderText=a folder\n"
+                                   "EditPath.StatusTip=where it lives\n"
                                    "btnCancel.Hint=Leave without saving\n"
                                    "btnCancel.Font.Name=Arial\n"
                                    "btnCancel.Width=10\n"
@@ -171,6 +170,11 @@ TEST(LanguageTest, TranslateFormSetsOnlyStringProperties)
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(cancel->toolTip(), QStringLiteral("Leave without saving"));
     EXPECT_EQ(cancel->font(), font);
+    EXPECT_EQ(cancel->styleSheet(), QString());
+    EXPECT_EQ(cancel->objectName(), QStringLiteral("btnCancel"));
+    EXPECT_EQ(cancel->accessibleName(), QString());
+    EXPECT_EQ(edit->placeholderText(), QStringLiteral("a folder"));
+    EXPECT_EQ(edit->statusTip(), QStringLiteral("where it lives"));
     EXPECT_TRUE(cancel->isEnabled());
     EXPECT_EQ(info->text(), QStringLiteral("two\r\nlines"));
     EXPECT_EQ(gb->title(), QStringLiteral("Statistics"));
@@ -186,7 +190,7 @@ TEST(LanguageTest, TranslateFormSetsOnlyStringProperties)
 
 TEST(LanguageTest, NullFormAndNoLanguageObjectAreHarmless)
 {
-    EnsureApp();
+    EnsureTestApp();
     TLang lang(QStringLiteral("/nonexistent.lng"));
     lang.TranslateForm(nullptr);
     TLang* saved = Lang;
@@ -194,6 +198,51 @@ TEST(LanguageTest, NullFormAndNoLanguageObjectAreHarmless)
     EXPECT_EQ(LangString(QStringLiteral("Catalog"), QStringLiteral("Katalog")), QStringLiteral("Katalog"));
     LangTranslateForm(nullptr);
     Lang = saved;
+}
+
+TEST(LanguageTest, FormatTextFillsPlaceholdersInOrder)
+{
+    struct Case {
+        const char* format;
+        QStringList values;
+        const char* expected;
+    } cases[] = {
+        {"Je vybráno: %d souborů, %d složek, %s (%s)", {"1", "2", "3.00 MB", "03:30 m"},
+         "Je vybráno: 1 souborů, 2 složek, 3.00 MB (03:30 m)"},
+        {"Katalog \"%s\":\r\n%s", {"/a/100%s.gdb", "reason"}, "Katalog \"/a/100%s.gdb\":\r\nreason"},
+        {"%s and %s", {"one"}, "one and %s"},
+        {"no placeholder", {"x"}, "no placeholder"},
+        {"100 % sure: %s", {"yes"}, "100 % sure: yes"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatText(QString::fromUtf8(c.format), c.values), QString::fromUtf8(c.expected)) << c.format;
+}
+
+// Qt's own texts follow the language: "czech" (with or without a file) is Czech, "english"
+// English, another file names its locale in [Language], and without one Qt keeps its English.
+TEST(LanguageTest, QtTranslationsFollowTheLanguage)
+{
+    EnsureTestApp();
+    QTemporaryDir dir;
+    const QString german = WriteFile(dir, QStringLiteral("deutsch.lng"), "[Language]\nLocale=de\n[Strings]\nCatalog=Katalog\n");
+    const QString klingon = WriteFile(dir, QStringLiteral("klingon.lng"), "[Strings]\nCatalog=nItlh\n");
+    struct Case {
+        QString file;
+        const char* locale;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("czech.lng")), "cs"}, // no such file: the built-in Czech
+        {dir.filePath(QStringLiteral("English.lng")), "en"},
+        {german, "de"},
+        {klingon, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TLang(c.file).Locale(), QString::fromLatin1(c.locale)) << c.file.toStdString();
+
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    ASSERT_TRUE(InstallQtTranslations(QStringLiteral("cs")));
+    EXPECT_EQ(cancel(), QStringLiteral("Zrušit"));
+    EXPECT_FALSE(InstallQtTranslations(QString()));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "tests/support/DialogAnswers.h"
 #include "tests/support/EnvGuard.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -18,24 +19,21 @@
 
 namespace {
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_msgdlg";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
-
-// The pixel values of the layout constants for the dialog's own font.
+// The pixel values of the layout constants for a font: dialog units are a quarter of the
+// average width of the 52 Latin letters and an eighth of the line height, measured here apart
+// from the dialog's own measuring.
 struct TUnits {
+    QSize averageChar;
     int hMargin, vMargin, hSpacing, vSpacing, buttonWidth, buttonHeight, buttonSpacing;
-    explicit TUnits(QSize c)
-        : hMargin(qRound(8.0 * c.width() / 4)), vMargin(qRound(6.0 * c.height() / 8)),
-          hSpacing(qRound(8.0 * c.width() / 4)), vSpacing(qRound(8.0 * c.height() / 8)),
-          buttonWidth(qRound(50.0 * c.width() / 4)), buttonHeight(qRound(14.0 * c.height() / 8)),
-          buttonSpacing(qRound(4.0 * c.width() / 4))
+    explicit TUnits(const QFont& font)
     {
+        const QFontMetrics fm(font);
+        averageChar = QSize(fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52,
+                            fm.height());
+        const auto h = [&](int v) { return qRound(v * averageChar.width() / 4.0); };
+        const auto v = [&](int n) { return qRound(n * averageChar.height() / 8.0); };
+        hMargin = h(8), vMargin = v(6), hSpacing = h(8), vSpacing = v(8);
+        buttonWidth = h(50), buttonHeight = v(14), buttonSpacing = h(4);
     }
 };
 
@@ -43,7 +41,7 @@ class MsgDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureApp();
+        EnsureTestApp();
         ASSERT_TRUE(FRuntime.isValid());
         FEnv.Set("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8()); // a waiting message registers there
     }
@@ -82,7 +80,8 @@ TEST_F(MsgDlgTest, AnswersFailForADialogThatNeverCameOrStayedOpen)
 TEST_F(MsgDlgTest, ShortQuestionIsAsWideAsItsButtonRow)
 {
     Show(QStringLiteral("Ok?"), mtConfirmation, mbYesNo, [](TMsgDlgForm& dlg) {
-        const TUnits u(dlg.AverageChar());
+        const TUnits u(dlg.font());
+        EXPECT_EQ(dlg.AverageChar(), u.averageChar);
         const int row = 2 * u.buttonWidth + u.buttonSpacing;
         EXPECT_EQ(dlg.width(), 2 * u.hMargin + row);
         ASSERT_EQ(dlg.Buttons().size(), 2);
@@ -106,7 +105,7 @@ TEST_F(MsgDlgTest, LongTextWrapsAtHalfTheScreen)
         text += QStringLiteral("slovo%1 ").arg(i);
     const int half = QGuiApplication::primaryScreen()->geometry().width() / 2;
     Show(text, mtInformation, mbOK, [&](TMsgDlgForm& dlg) {
-        const TUnits u(dlg.AverageChar());
+        const TUnits u(dlg.font());
         const QFontMetrics fm(dlg.font());
         EXPECT_LE(dlg.Message()->width(), half);
         EXPECT_GT(dlg.Message()->width(), half / 2);
@@ -158,7 +157,7 @@ TEST_F(MsgDlgTest, LineBreaksGiveLinesAndTheIconKeepsTheMinimumHeight)
         const QFontMetrics fm(dlg.font());
         EXPECT_EQ(dlg.Message()->text(), QStringLiteral("první řádek\ndruhý"));
         EXPECT_EQ(dlg.Message()->height(), fm.boundingRect(QRect(0, 0, 10000, 0), Qt::TextWordWrap, QStringLiteral("a\nb")).height());
-        const TUnits u(dlg.AverageChar());
+        const TUnits u(dlg.font());
         EXPECT_EQ(dlg.height(), qMax(dlg.Message()->height(), 32) + u.buttonHeight + u.vSpacing + 2 * u.vMargin);
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Chyba"));
     });
@@ -169,7 +168,7 @@ TEST_F(MsgDlgTest, CustomTypeHasNoIconAndTheApplicationTitle)
     SetApplicationTitle(QStringLiteral("Zarn | Artist - Song"));
     const QString text = QStringLiteral("A message long enough to be wider than one button");
     Show(text, mtCustom, mbOK, [](TMsgDlgForm& dlg) {
-        const TUnits u(dlg.AverageChar());
+        const TUnits u(dlg.font());
         EXPECT_EQ(dlg.Icon(), nullptr);
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Zarn | Artist - Song"));
         EXPECT_EQ(dlg.Message()->x(), u.hMargin);

@@ -3,6 +3,7 @@
 #include "platform/WindowRegistry.h"
 
 #include "tests/support/EnvGuard.h"
+#include "tests/support/TestCoreApp.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,12 @@
 
 namespace {
 
-QCoreApplication* App()
-{
-    static int argc = 1;
-    static char name[] = "test_registry";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                  : new QCoreApplication(argc, argv);
-    return app;
-}
-
 // Every test gets a runtime folder of its own.
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
+        EnsureTestCoreApp();
         ASSERT_TRUE(FRuntime.isValid());
         FEnv.Set("ZARN_RUNTIME_DIR", FRuntime.path().toUtf8());
     }
@@ -184,7 +175,7 @@ TEST_F(RegistryTest, WindowsAreListedInRegistrationOrderAndJunkIsSkipped)
 
 TEST(AppDirTest, EnvironmentReplacesTheUsersFolder)
 {
-    App();
+    EnsureTestCoreApp();
     QTemporaryDir dir;
     const QString clean = QDir(dir.path()).absolutePath();
     TEnvGuard env;
@@ -197,21 +188,34 @@ TEST(AppDirTest, EnvironmentReplacesTheUsersFolder)
     EXPECT_EQ(AppDir(), clean + QStringLiteral("/zarn/"));
 }
 
-TEST(ChooserTest, ResponderAnswersAndNothingInstalledMeansCancel)
+// The request reaches the test's responder untouched, the responder stands in front of the
+// platform's dialogs, and with neither the choice is cancelled.
+TEST(ChooserTest, ResponderComesBeforeTheBackendAndNothingMeansCancel)
 {
     TChooserRequest req;
     req.Kind = TChooserRequest::SaveFile;
     req.Title = QStringLiteral("Save file");
+    req.Filter = QStringLiteral("Katalogy (*.gdb)|*.gdb");
     EXPECT_TRUE(RunChooser(req).isEmpty());
-    TChooserRequest seen;
-    SetChooserResponder([&](const TChooserRequest& r) {
-        seen = r;
-        return QStringLiteral("/tmp/x.gdb");
+    QList<TChooserRequest> backendSeen, responderSeen;
+    SetChooserBackend([&](const TChooserRequest& r) {
+        backendSeen << r;
+        return QStringLiteral("/from/backend.gdb");
     });
-    EXPECT_EQ(RunChooser(req), QStringLiteral("/tmp/x.gdb"));
-    EXPECT_EQ(seen.Kind, TChooserRequest::SaveFile);
-    EXPECT_EQ(seen.Title, QStringLiteral("Save file"));
+    SetChooserResponder([&](const TChooserRequest& r) {
+        responderSeen << r;
+        return QStringLiteral("/from/responder.gdb");
+    });
+    EXPECT_EQ(RunChooser(req), QStringLiteral("/from/responder.gdb"));
+    ASSERT_EQ(responderSeen.size(), 1);
+    EXPECT_TRUE(backendSeen.isEmpty());
+    EXPECT_EQ(responderSeen[0].Kind, TChooserRequest::SaveFile);
+    EXPECT_EQ(responderSeen[0].Title, req.Title);
+    EXPECT_EQ(responderSeen[0].Filter, req.Filter);
     SetChooserResponder({});
+    EXPECT_EQ(RunChooser(req), QStringLiteral("/from/backend.gdb"));
+    EXPECT_EQ(backendSeen.size(), 1);
+    SetChooserBackend({});
     EXPECT_TRUE(RunChooser(req).isEmpty());
 }
 

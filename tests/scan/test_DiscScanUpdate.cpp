@@ -316,4 +316,22 @@ TEST_F(TUpdateKeeps, ADiskWithoutItsRootFolderIsRepaired)
     EXPECT_EQ(FView->topLevelItemCount(), 1);
 }
 
+TEST_F(TUpdateKeeps, TheWalkStaysOnItsMedium)
+{
+    // C: holds the mount point of D:, as "/" holds /media/usb; a link on C: leads elsewhere.
+    const QString c = FDir.filePath("c");
+    const auto put = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZARN_TEST_DATA "/cbr128.mp3"), path)) << path.toStdString();
+    };
+    put(c + "/own.mp3");
+    put(c + "/media/usb/stick.mp3");
+    put(FDir.filePath("outside/far.mp3"));
+    ASSERT_TRUE(QFile::link(FDir.filePath("outside"), c + "/Linked"));
+    WriteDrivesIni(FIni, QStringLiteral("[C]\nRoot=%1\nSerial=11111111\n[D]\nRoot=%1/media/usb\nType=2\nSerial=1A2B3C4D\n").arg(c));
+    Add({"C:\\"});
+    Add({"D:\\"});
+    EXPECT_EQ(Files(), (QStringList{"C:\\|own.mp3", "D:\\|stick.mp3"}));
+}
+
 } // namespace

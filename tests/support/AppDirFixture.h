@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/EnvGuard.h"
+#include "tests/support/TestApp.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -10,14 +11,7 @@
 // runtime folder (ZARN_RUNTIME_DIR) for every test. FEnv puts the environment back after it.
 class AppDirTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "zarn_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApp(); }
     void SetUp() override
     {
         ASSERT_TRUE(FAppDir.isValid());

@@ -16,8 +16,8 @@
 // open fails the test and the dialog is closed, so no test waits for ever. Other modal windows
 // (a progress dialog that closes by itself) are left alone.
 //
-// Make it a member of the fixture and call Finish() in TearDown: its timer ends with the test
-// and cannot answer the next test's dialog.
+// Make it a member of the fixture and call Finish() in TearDown (the destructor does it too):
+// its timer ends with the test and cannot answer the next test's dialog.
 class TDialogAnswers {
 public:
     TDialogAnswers()
@@ -25,6 +25,7 @@ public:
         FTimer.setInterval(5);
         QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
     }
+    ~TDialogAnswers() { Finish(); }
     TDialogAnswers(const TDialogAnswers&) = delete;
     TDialogAnswers& operator=(const TDialogAnswers&) = delete;
 
