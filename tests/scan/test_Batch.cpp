@@ -213,4 +213,42 @@ TEST_F(BatchTest, CreateMakesTheCatalogBesideItsNameAndNeverReplacesOne)
     EXPECT_EQ(r.Code, 2);
 }
 
+TEST_F(BatchTest, SeveralJobsSeveralDisksAndNoDisplay)
+{
+    Put("M/a.mp3");
+    Put("M/b.mp3");
+    // A failing job does not keep the next one from running; the exit code tells of it.
+    Result r = Zarn({"--catalog", FPath, "--update", "D:\\Nothing", "--add", "D:\\M"});
+    EXPECT_EQ(r.Code, 3);
+    EXPECT_EQ(Count("files"), 2);
+
+    // Two disks with one path: the one with the medium's serial is the one updated.
+    SetDrive(FMedium, "99999999", "OTHER");
+    ASSERT_EQ(Zarn({"--catalog", FPath, "--add", "D:\\M"}).Code, 0);
+    ASSERT_EQ(Count("disks"), 2);
+    Remove("M/b.mp3");
+    r = Zarn({"--catalog", FPath, "--update", "D:\\M"});
+    EXPECT_EQ(r.Code, 0) << r.Errors.toStdString();
+    EXPECT_EQ(Count("files", "iddisk = (select id from disks where serial='99999999')"), 1);
+    EXPECT_EQ(Count("files", "iddisk = (select id from disks where serial='1A2B3C4D')"), 2);
+
+    // A server catalog name goes to the engine as it stands; an unreachable one is exit 2.
+    r = Zarn({"--catalog", "nohost.invalid:/x.gdb", "--add", "D:\\M"});
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_FALSE(QFileInfo::exists("nohost.invalid:"));
+
+    // No display and no platform named: the batch mode needs neither.
+    DM->CloseCatalog();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZARN_EXE), {"--catalog", FPath, "--update", "D:\\M"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(DM->OpenCatalog(FPath));
+}
+
 } // namespace
