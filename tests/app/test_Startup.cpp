@@ -6,6 +6,7 @@
 #include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
 #include "catalog/SQL.h"
+#include "catalog/SearchType.h"
 #include "lang/AppError.h"
 #include "lang/Language.h"
 #include "lang/Msgdlg.h"
@@ -69,7 +70,16 @@ protected:
 
 TEST_F(StartupTest, FirstStartCreatesTheDefaultCatalogAndExitSavesTheSettings)
 {
+    // The first-run question comes up over the shown window and its new catalog.
+    int asked = 0;
+    SetSearchTypeResponder([&](TfSearchType&) {
+        ++asked;
+        EXPECT_TRUE(fMain->isVisible());
+        EXPECT_EQ(fMain->PageControl->tabText(0), QStringLiteral("Katalog - untitled"));
+        return int(QDialog::Rejected);
+    });
     StartProgram();
+    EXPECT_EQ(asked, 1);
     ASSERT_NE(fMain, nullptr);
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("|").toStdString();
     const QString catalog = AppPath(QStringLiteral("Catalogs/untitled.gdb"));
