@@ -199,7 +199,9 @@ int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<T
     QTreeWidget view;
     TZarnTree tree(&view, nullptr);
     tree.SetVolumeInfo(&GetVolumeInfo);
-    tree.LoadTree();
+    // The other disks' folders are never looked at: only the disks are loaded, and a disk's
+    // folders when it is updated.
+    tree.LoadDisks();
 
     int code = ExitOk;
     for (const TJob& job : jobs) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QTreeWidgetItem>
@@ -106,6 +107,12 @@ public:
     // Appends the folders of the open catalog; does not clear first. A query that cannot be
     // opened raises EDatabaseError after the nodes read so far were added.
     void LoadTree();
+    // Appends the disks only (their root folders), for runs that work on a few disks of a big
+    // catalog; LoadDiskFolders brings a disk's folders when it is worked on.
+    void LoadDisks();
+    // After LoadDisks: appends the folders below the disk node `root`, once. Does nothing when
+    // the whole tree was loaded. Raises EDatabaseError like LoadTree.
+    void LoadDiskFolders(QTreeWidgetItem* root);
 
     // Inserts the DISKS row and its root folder and appends the disk's node. diskID receives
     // the new disk's identifier (-1 when the disk row could not be inserted). No node is made
@@ -142,6 +149,10 @@ private:
     TIcons* FIcons;
     TVolumeInfo FVolumeInfo;
     bool FDeleteHookBound = true;
+    bool FDisksOnly = false;       // LoadDisks: the folders come per disk
+    QSet<int> FFoldersLoaded;      // the root folder IDs whose folders came so
+
+    void LoadNodes(bool withFolders);
 };
 
 // Pre-order neighbours in the whole tree, regardless of expansion.
