@@ -5,9 +5,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTreeWidget>
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 #include <exception>
 
 #include "browser/TreeView.h"
@@ -17,6 +21,7 @@
 #include "lang/Msgdlg.h"
 #include "platform/AppDir.h"
 #include "platform/Drives.h"
+#include "platform/ProcessSignals.h"
 #include "scan/DiscScanRun.h"
 #include "scan/DiskCaps.h"
 
@@ -55,6 +60,29 @@ public:
     bool Declined = false;
     QList<TDiskSummary> Summaries;
     QStringList Unstored, Unread;
+    int Signal = 0;     // SIGINT or SIGTERM arrived: the run ends after the current file
+    int SignalFd = -1;  // where they arrive (the signals are blocked)
+
+    // Turns a termination signal into a clean stop of the current run.
+    void Interrupt(int signal)
+    {
+        if (signal == 0)
+            return;
+        Signal = signal;
+        if (!FRun)
+            return;
+        const bool walking = FRun->Phase() == TDiscScanRun::TPhase::Walking;
+        FRun->Stop();
+        // A halted walk never reports: nothing ends the loop but this.
+        if (walking && FLoop)
+            FLoop->quit();
+    }
+    // Called after every written row: the loop is busy there, so the signals are looked at here.
+    void ProcessMessages() override
+    {
+        if (SignalFd >= 0)
+            Interrupt(ReadTerminationSignals(SignalFd));
+    }
 
     int AskDiskExists(const QString&) override
     {
@@ -65,11 +93,13 @@ public:
     {
         QEventLoop loop;
         FLoop = &loop;
+        FRun = &run;
         run.Front = this;
         run.Start();
-        if (run.Phase() != TDiscScanRun::TPhase::Done && run.Phase() != TDiscScanRun::TPhase::Idle)
+        if (run.Phase() != TDiscScanRun::TPhase::Done && run.Phase() != TDiscScanRun::TPhase::Idle && !Signal)
             loop.exec();
         run.Front = nullptr;
+        FRun = nullptr;
         FLoop = nullptr;
         Summaries += run.Summaries();
         Unstored += run.Unstored();
@@ -86,6 +116,7 @@ public:
 
 private:
     QEventLoop* FLoop = nullptr;
+    TDiscScanRun* FRun = nullptr;
 };
 
 // A catalog path in the form the catalog keeps it (NormalizeDiskPath). Empty when the path lies
@@ -98,16 +129,27 @@ QString CatalogPath(const QString& arg)
     return NormalizeDiskPath(Drives::ToCatalog(QFileInfo(arg).absoluteFilePath()));
 }
 
+// A local catalog is made beside its final name under a name of its own and renamed into place,
+// never over a file that appeared meanwhile (two runs, another program); on any failure nothing
+// is left. A server catalog is made where it is named: a server file cannot be renamed from here.
 bool CreateCatalogAt(const QString& file)
 {
-    QDir().mkpath(AppDir() + QStringLiteral("Catalogs"));
-    QString made;
-    if (!CreateCatalog(made))
+    if (IsServerCatalogName(file))
+        return CreateCatalogFile(file);
+    const QFileInfo target(file);
+    if (!QDir().mkpath(target.absolutePath()))
         return false;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (QFile::rename(made, file))
+    const QString temp = target.absolutePath() + QStringLiteral("/.%1.%2.creating")
+                                                     .arg(target.fileName())
+                                                     .arg(QRandomGenerator::global()->generate64(), 0, 36);
+    if (!CreateCatalogFile(temp)) {
+        QFile::remove(temp);
+        return false;
+    }
+    // Qt renames without replacing an existing file (renameat2 with RENAME_NOREPLACE here).
+    if (QFile::rename(temp, target.absoluteFilePath()))
         return true;
-    QFile::remove(made);
+    QFile::remove(temp);
     return false;
 }
 
@@ -177,7 +219,7 @@ void PrintLeftOut(const char* what, const QStringList& paths)
 
 int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<TJob>& jobs)
 {
-    if (!QFileInfo::exists(catalog) && !catalog.contains(u':')) {
+    if (!QFileInfo::exists(catalog) && !IsServerCatalogName(catalog)) {
         if (!create) {
             Err(QStringLiteral("%1: no such catalog (use --create to make one)").arg(catalog));
             return ExitCatalog;
@@ -203,8 +245,29 @@ int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<T
     // folders when it is updated.
     tree.LoadDisks();
 
+    // Ctrl+C and SIGTERM end the run after the current file, with everything before it kept.
+    host.SignalFd = TerminationSignalFd();
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (host.SignalFd >= 0) {
+        notifier = std::make_unique<QSocketNotifier>(host.SignalFd, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [&host] {
+            host.Interrupt(ReadTerminationSignals(host.SignalFd));
+        });
+    }
+    struct CloseFd {
+        int fd;
+        ~CloseFd()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closeFd{host.SignalFd};
+
     int code = ExitOk;
     for (const TJob& job : jobs) {
+        host.ProcessMessages();
+        if (host.Signal)
+            break;
         const QString path = CatalogPath(job.Arg);
         if (path.isEmpty()) {
             Err(QStringLiteral("%1: not on any drive").arg(job.Arg));
@@ -224,10 +287,14 @@ int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<T
             code = ExitIncomplete;
         }
     }
+    host.ProcessMessages();
     PrintLeftOut("not read", host.Unread);
     PrintLeftOut("not stored", host.Unstored);
     if (!host.Unstored.isEmpty() || !host.Unread.isEmpty())
         code = ExitIncomplete;
+    // The shell's convention for a program ended by a signal: 128 + its number (130, 143).
+    if (host.Signal)
+        code = 128 + host.Signal;
     return code;
 }
 
@@ -245,6 +312,9 @@ bool IsBatchCommandLine(int argc, char* argv[])
 
 int RunBatch(int argc, char* argv[])
 {
+    // Before the database engine starts its threads, which would otherwise take Ctrl+C and
+    // SIGTERM and fail every statement after it; the run reads them itself.
+    BlockTerminationSignals();
     // No window is ever shown, so no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The arguments are the batch mode's own: Qt sees only the program name, so that a path

@@ -250,7 +250,15 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateCatalogTab();
+    void CreateTreePanel();
+    void CreateListPanel();
+    void CreateTreePopup();
+    void CreateListPopup();
     void CreatePlaylistTab();
+    QGroupBox* CreatePlayerBox();
+    QGroupBox* CreateSongInfoBox();
+    QGroupBox* CreatePlaylistInfoBox();
+    void CreatePlaylistList();
     QAction* NewAction(QObject* owner, const char* name, const QString& caption, const QString& hint = QString());
 
     // Main.cpp.

@@ -289,7 +289,8 @@ void TfMain::menuOpenCatalogClick()
     TChooserRequest r;
     r.Kind = TChooserRequest::OpenFile;
     r.Owner = this;
-    r.Title = QStringLiteral("Open file");
+    // A title of its own language, like every other text of the window.
+    r.Title = LangString(QStringLiteral("OpenCatalogTitle"), QStringLiteral("Otevřít katalog"));
     r.Filter = CatalogFilter;
     r.DefaultExt = QStringLiteral("*.gdb");
     const QString chosen = RunChooser(r);
@@ -303,7 +304,7 @@ void TfMain::menuSaveCatalogClick()
     TChooserRequest r;
     r.Kind = TChooserRequest::SaveFile;
     r.Owner = this;
-    r.Title = QStringLiteral("Save file");
+    r.Title = LangString(QStringLiteral("SaveCatalogTitle"), QStringLiteral("Uložit katalog jako"));
     r.Filter = CatalogFilter;
     r.DefaultExt = QStringLiteral("gdb");
     r.OverwritePrompt = true;

@@ -204,6 +204,21 @@ void TfMain::CreateCatalogTab()
     Splitter1->setChildrenCollapsible(false);
     layout->addWidget(Splitter1);
 
+    CreateTreePanel();
+    CreateListPanel();
+    Splitter1->addWidget(PanelTreeView);
+    Splitter1->addWidget(PanelListView);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({245, 555});
+
+    CreateTreePopup();
+    CreateListPopup();
+}
+
+// The left panel: the search bar (hidden until a key is typed in the tree) above the tree.
+void TfMain::CreateTreePanel()
+{
     PanelTreeView = new QWidget(Splitter1);
     PanelTreeView->setObjectName(QStringLiteral("PanelTreeView"));
     auto* treeLayout = new QVBoxLayout(PanelTreeView);
@@ -236,7 +251,11 @@ void TfMain::CreateCatalogTab()
     TreeView->setContextMenuPolicy(Qt::CustomContextMenu); // the window opens TreePopup itself
     TreeView->setSelectionMode(QAbstractItemView::SingleSelection);
     treeLayout->addWidget(TreeView);
+}
 
+// The right panel: the file list; its columns come with the list model.
+void TfMain::CreateListPanel()
+{
     PanelListView = new QWidget(Splitter1);
     PanelListView->setObjectName(QStringLiteral("PanelListView"));
     auto* listLayout = new QVBoxLayout(PanelListView);
@@ -254,13 +273,10 @@ void TfMain::CreateCatalogTab()
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView->setHeaderLabels({QString()}); // the columns come with the list model
     listLayout->addWidget(ListView);
+}
 
-    Splitter1->addWidget(PanelTreeView);
-    Splitter1->addWidget(PanelListView);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({245, 555});
-
+void TfMain::CreateTreePopup()
+{
     TreePopup = new QMenu(this);
     TreePopup->setObjectName(QStringLiteral("TreePopup"));
     memuPlayFolder = NewAction(this, "memuPlayFolder", QStringLiteral("Přehrát"));
@@ -289,7 +305,10 @@ void TfMain::CreateCatalogTab()
     TreePopup->addSeparator();
     TreePopup->addAction(menuTreeProperties);
     BindShortcuts(TreeView, TreePopup);
+}
 
+void TfMain::CreateListPopup()
+{
     ListViewPopup = new QMenu(this);
     ListViewPopup->setObjectName(QStringLiteral("ListViewPopup"));
     menuPlay = NewAction(this, "menuPlay", QStringLiteral("Přehrát"));
@@ -324,7 +343,16 @@ void TfMain::CreatePlaylistTab()
     auto* top = new QHBoxLayout(PanelPlaylistPlayer);
     top->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PanelPlaylistPlayer);
+    top->addWidget(CreatePlayerBox());
+    top->addWidget(CreateSongInfoBox(), 1);
+    top->addWidget(CreatePlaylistInfoBox());
+    CreatePlaylistList();
+    layout->addWidget(lvPlaylist, 1);
+}
 
+// Position slider, transport buttons and the volume track bar.
+QGroupBox* TfMain::CreatePlayerBox()
+{
     gbPlayer = new QGroupBox(QStringLiteral("Přehrávání"), PanelPlaylistPlayer);
     gbPlayer->setObjectName(QStringLiteral("gbPlayer"));
     auto* playerLayout = new QGridLayout(gbPlayer);
@@ -355,8 +383,12 @@ void TfMain::CreatePlaylistTab()
     VolumeTrackBar->setInvertedControls(true);
     VolumeTrackBar->setFixedHeight(60);
     playerLayout->addWidget(VolumeTrackBar, 0, 1, 2, 1);
-    top->addWidget(gbPlayer);
+    return gbPlayer;
+}
 
+// Title, album, artist and times of the song playing.
+QGroupBox* TfMain::CreateSongInfoBox()
+{
     gbSongInfo = new QGroupBox(QStringLiteral("Informace o přehrávané skladbě"), PanelPlaylistPlayer);
     gbSongInfo->setObjectName(QStringLiteral("gbSongInfo"));
     auto* song = new QGridLayout(gbSongInfo);
@@ -380,8 +412,12 @@ void TfMain::CreatePlaylistTab()
     song->addWidget(labelSongLength, 3, 3);
     song->setColumnStretch(1, 1);
     song->setColumnStretch(3, 1);
-    top->addWidget(gbSongInfo, 1);
+    return gbSongInfo;
+}
 
+// Position in the playlist and its total time.
+QGroupBox* TfMain::CreatePlaylistInfoBox()
+{
     gbPlaylistInfo = new QGroupBox(QStringLiteral("Seznam skladeb"), PanelPlaylistPlayer);
     gbPlaylistInfo->setObjectName(QStringLiteral("gbPlaylistInfo"));
     auto* info = new QGridLayout(gbPlaylistInfo);
@@ -394,8 +430,12 @@ void TfMain::CreatePlaylistTab()
     info->addWidget(LabelTotalTime, 1, 1);
     info->setRowStretch(2, 1);
     info->setColumnMinimumWidth(1, 70);
-    top->addWidget(gbPlaylistInfo);
+    return gbPlaylistInfo;
+}
 
+// The playlist's list and its pop-up menu.
+void TfMain::CreatePlaylistList()
+{
     lvPlaylist = new QTreeWidget(TabPlaylist);
     lvPlaylist->setObjectName(QStringLiteral("lvPlaylist"));
     lvPlaylist->setRootIsDecorated(false);
@@ -407,7 +447,6 @@ void TfMain::CreatePlaylistTab()
     lvPlaylist->header()->setSectionsClickable(false);
     lvPlaylist->setContextMenuPolicy(Qt::CustomContextMenu);
     lvPlaylist->setHeaderLabels({QString()});
-    layout->addWidget(lvPlaylist, 1);
 
     PopupPlaylist = new QMenu(this);
     PopupPlaylist->setObjectName(QStringLiteral("PopupPlaylist"));

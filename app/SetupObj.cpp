@@ -2,11 +2,50 @@
 
 #include "platform/IniFile.h"
 
+#include <variant>
+
 TSetupObj* Settings = nullptr;
 
 namespace {
+
 const QString Section = QStringLiteral("Setup");
-}
+
+// Every setting once: its key in section "Setup" and its field. Load and Save walk this table
+// in its order; the defaults are the fields' initial values.
+struct TSetting {
+    const char* Key;
+    std::variant<QString TSetupObj::*, bool TSetupObj::*, int TSetupObj::*> Field;
+};
+
+const TSetting SettingsTable[] = {
+    {"LangFileName", &TSetupObj::LangFileName},
+    {"WinampDir", &TSetupObj::WinampDir},
+    {"RecentCatalog", &TSetupObj::RecentCatalog},
+    {"MinimizeToTray", &TSetupObj::MinimizeToTray},
+    {"PopularityCheck", &TSetupObj::PopularityCheck},
+    {"ShowTreeView", &TSetupObj::ShowTreeView},
+    {"RandomPlay", &TSetupObj::RandomPlay},
+    {"ShutdownWinamp", &TSetupObj::ShutdownWinamp},
+    {"StatTree", &TSetupObj::StatTree},
+    {"StatList", &TSetupObj::StatList},
+    {"PlayOnTreeDblClick", &TSetupObj::PlayOnTreeDblClick},
+    {"PlayOnListDblClick", &TSetupObj::PlayOnListDblClick},
+    {"UseMediaPlayer", &TSetupObj::UseMediaPlayer},
+    {"UseWinamp", &TSetupObj::UseWinamp},
+    {"RecentFolderID", &TSetupObj::RecentFolderID},
+    {"PopularityEdit", &TSetupObj::PopularityEdit},
+    {"Volume", &TSetupObj::Volume},
+};
+
+QString Read(const IniFile& ini, const QString& key, const QString& def) { return ini.ReadString(Section, key, def); }
+bool Read(const IniFile& ini, const QString& key, bool def) { return ini.ReadBool(Section, key, def); }
+int Read(const IniFile& ini, const QString& key, int def) { return ini.ReadInteger(Section, key, def); }
+
+void Write(IniFile& ini, const QString& key, const QString& value) { ini.WriteString(Section, key, value); }
+void Write(IniFile& ini, const QString& key, bool value) { ini.WriteBool(Section, key, value); }
+void Write(IniFile& ini, const QString& key, int value) { ini.WriteInteger(Section, key, value); }
+
+} // namespace
 
 TSetupObj::TSetupObj(const QString& iniFileName) : IniFileName(iniFileName)
 {
@@ -22,23 +61,10 @@ void TSetupObj::Load()
 {
     const IniFile ini(IniFileName);
     const TSetupObj defaults;
-    LangFileName = ini.ReadString(Section, QStringLiteral("LangFileName"), defaults.LangFileName);
-    WinampDir = ini.ReadString(Section, QStringLiteral("WinampDir"), defaults.WinampDir);
-    RecentCatalog = ini.ReadString(Section, QStringLiteral("RecentCatalog"), defaults.RecentCatalog);
-    MinimizeToTray = ini.ReadBool(Section, QStringLiteral("MinimizeToTray"), defaults.MinimizeToTray);
-    PopularityCheck = ini.ReadBool(Section, QStringLiteral("PopularityCheck"), defaults.PopularityCheck);
-    ShowTreeView = ini.ReadBool(Section, QStringLiteral("ShowTreeView"), defaults.ShowTreeView);
-    RandomPlay = ini.ReadBool(Section, QStringLiteral("RandomPlay"), defaults.RandomPlay);
-    ShutdownWinamp = ini.ReadBool(Section, QStringLiteral("ShutdownWinamp"), defaults.ShutdownWinamp);
-    StatTree = ini.ReadBool(Section, QStringLiteral("StatTree"), defaults.StatTree);
-    StatList = ini.ReadBool(Section, QStringLiteral("StatList"), defaults.StatList);
-    PlayOnTreeDblClick = ini.ReadBool(Section, QStringLiteral("PlayOnTreeDblClick"), defaults.PlayOnTreeDblClick);
-    PlayOnListDblClick = ini.ReadBool(Section, QStringLiteral("PlayOnListDblClick"), defaults.PlayOnListDblClick);
-    UseMediaPlayer = ini.ReadBool(Section, QStringLiteral("UseMediaPlayer"), defaults.UseMediaPlayer);
-    UseWinamp = ini.ReadBool(Section, QStringLiteral("UseWinamp"), defaults.UseWinamp);
-    RecentFolderID = ini.ReadInteger(Section, QStringLiteral("RecentFolderID"), defaults.RecentFolderID);
-    PopularityEdit = ini.ReadInteger(Section, QStringLiteral("PopularityEdit"), defaults.PopularityEdit);
-    Volume = ini.ReadInteger(Section, QStringLiteral("Volume"), defaults.Volume);
+    for (const TSetting& s : SettingsTable) {
+        const QString key = QString::fromLatin1(s.Key);
+        std::visit([&](auto field) { this->*field = Read(ini, key, defaults.*field); }, s.Field);
+    }
 }
 
 bool TSetupObj::Save() const
@@ -46,22 +72,9 @@ bool TSetupObj::Save() const
     if (IniFileName.isEmpty())
         return false;
     IniFile ini(IniFileName);
-    ini.WriteString(Section, QStringLiteral("LangFileName"), LangFileName);
-    ini.WriteString(Section, QStringLiteral("WinampDir"), WinampDir);
-    ini.WriteString(Section, QStringLiteral("RecentCatalog"), RecentCatalog);
-    ini.WriteBool(Section, QStringLiteral("MinimizeToTray"), MinimizeToTray);
-    ini.WriteBool(Section, QStringLiteral("PopularityCheck"), PopularityCheck);
-    ini.WriteBool(Section, QStringLiteral("ShowTreeView"), ShowTreeView);
-    ini.WriteBool(Section, QStringLiteral("RandomPlay"), RandomPlay);
-    ini.WriteBool(Section, QStringLiteral("ShutdownWinamp"), ShutdownWinamp);
-    ini.WriteBool(Section, QStringLiteral("StatTree"), StatTree);
-    ini.WriteBool(Section, QStringLiteral("StatList"), StatList);
-    ini.WriteBool(Section, QStringLiteral("PlayOnTreeDblClick"), PlayOnTreeDblClick);
-    ini.WriteBool(Section, QStringLiteral("PlayOnListDblClick"), PlayOnListDblClick);
-    ini.WriteBool(Section, QStringLiteral("UseMediaPlayer"), UseMediaPlayer);
-    ini.WriteBool(Section, QStringLiteral("UseWinamp"), UseWinamp);
-    ini.WriteInteger(Section, QStringLiteral("RecentFolderID"), RecentFolderID);
-    ini.WriteInteger(Section, QStringLiteral("PopularityEdit"), PopularityEdit);
-    ini.WriteInteger(Section, QStringLiteral("Volume"), Volume);
+    for (const TSetting& s : SettingsTable) {
+        const QString key = QString::fromLatin1(s.Key);
+        std::visit([&](auto field) { Write(ini, key, this->*field); }, s.Field);
+    }
     return ini.UpdateFile();
 }

@@ -123,12 +123,45 @@ size_t Resynchronise(uint8_t* bytes, size_t count)
   return out;
 }
 
-// The bytes of a tag's body by position from the start of the file: read from the file in
-// blocks, so that small frames come several to one read, or held whole in memory once an
-// unsynchronised tag has been re-synchronised.
+// Decimal with an optional sign, nothing else; false when the text is no such number or does
+// not fit 32 bits.
+bool ParseInteger(const QString& text, int32_t& value)
+{
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
+    ++i;
+  }
+  if (i == text.size())
+    return false;
+  int64_t result = 0;
+  for (; i < text.size(); ++i) {
+    const char16_t ch = text[i].unicode();
+    if (ch < u'0' || ch > u'9')
+      return false;
+    result = result * 10 + (ch - u'0');
+    if (result > int64_t(INT32_MAX) + 1)
+      return false;
+  }
+  if (negative)
+    result = -result;
+  if (result > INT32_MAX || result < INT32_MIN)
+    return false;
+  value = static_cast<int32_t>(result);
+  return true;
+}
+
+}  // namespace
+
+// The bytes of a tag by position from the start of the file: read from the file in blocks, so
+// that the tag header and small frames come several to one read, or held whole in memory once
+// an unsynchronised tag has been re-synchronised.
 class TTagBody {
 public:
   explicit TTagBody(const TByteSource& source) : FSource(source) {}
+
+  const TByteSource& Source() const { return FSource; }
 
   // Holds bytes that stand for the file from offset base on.
   void UseMemory(std::vector<uint8_t> bytes, int64_t base)
@@ -167,36 +200,6 @@ private:
   int64_t FLength = 0;  // nothing held yet
 };
 
-// Decimal with an optional sign, nothing else; false when the text is no such number or does
-// not fit 32 bits.
-bool ParseInteger(const QString& text, int32_t& value)
-{
-  qsizetype i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  if (i == text.size())
-    return false;
-  int64_t result = 0;
-  for (; i < text.size(); ++i) {
-    const char16_t ch = text[i].unicode();
-    if (ch < u'0' || ch > u'9')
-      return false;
-    result = result * 10 + (ch - u'0');
-    if (result > int64_t(INT32_MAX) + 1)
-      return false;
-  }
-  if (negative)
-    result = -result;
-  if (result > INT32_MAX || result < INT32_MIN)
-    return false;
-  value = static_cast<int32_t>(result);
-  return true;
-}
-
-}  // namespace
 
 void TID3v2::Clear()
 {
@@ -226,7 +229,8 @@ bool TID3v2::Load(const TByteSource& source)
 {
   Clear();
   TTagInfo tag;
-  if (!ReadTagHeader(source, tag))
+  TTagBody body(source);
+  if (!ReadTagHeader(body, tag))
     return false;
   if (std::memcmp(tag.ID, "ID3", 3) != 0)
     return true;
@@ -240,7 +244,7 @@ bool TID3v2::Load(const TByteSource& source)
   if (MajorVersion == 2 && (tag.Flags & TagExtendedHeader))
     return true;
 
-  WalkFrames(source, tag);
+  WalkFrames(body, tag);
   Title = TrimBlanks(tag.FrameText[0]);
   Artist = TrimBlanks(tag.FrameText[1]);
   Album = TrimBlanks(tag.FrameText[2]);
@@ -253,17 +257,18 @@ bool TID3v2::Load(const TByteSource& source)
   return true;
 }
 
-bool TID3v2::ReadTagHeader(const TByteSource& source, TTagInfo& tag)
+bool TID3v2::ReadTagHeader(TTagBody& body, TTagInfo& tag)
 {
-  uint8_t header[HeaderLength];
-  if (source.ReadAt(0, header, HeaderLength) != HeaderLength)
+  // The block read for the header usually holds the first frames too.
+  const uint8_t* header = body.Fetch(0, HeaderLength);
+  if (!header)
     return false;
   std::memcpy(tag.ID, header, 3);
   tag.Version = header[3];
   tag.Revision = header[4];
   tag.Flags = header[5];
   std::memcpy(tag.Size, header + 6, 4);
-  tag.FileSize = source.Size();
+  tag.FileSize = body.Source().Size();
   return true;
 }
 
@@ -276,11 +281,11 @@ int64_t TID3v2::TagSizeOf(const TTagInfo& tag)
   return tag.FileSize < size ? 0 : size;
 }
 
-void TID3v2::WalkFrames(const TByteSource& source, TTagInfo& tag) const
+void TID3v2::WalkFrames(TTagBody& body, TTagInfo& tag) const
 {
+  const TByteSource& source = body.Source();
   const int version = tag.Version;
   const bool tagUnsync = (tag.Flags & TagUnsynchronised) != 0;
-  TTagBody body(source);
   int64_t end = std::min<int64_t>(TagSize, tag.FileSize);
   if (tagUnsync && version < 4) {
     // Versions 2.2 and 2.3 unsynchronise the whole body, and frame sizes count the bytes

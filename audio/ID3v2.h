@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class TByteSource;
+class TTagBody;
 
 // The frames read, in the order of the text slots of TTagInfo (TDRC, the recording time of
 // version 2.4, gives the year when TYER does not).
@@ -53,8 +54,8 @@ public:
   static QString GenreFromText(const QString& text);
 
 private:
-  bool ReadTagHeader(const TByteSource& source, TTagInfo& tag);
+  bool ReadTagHeader(TTagBody& body, TTagInfo& tag);
   static int64_t TagSizeOf(const TTagInfo& tag);
-  void WalkFrames(const TByteSource& source, TTagInfo& tag) const;
+  void WalkFrames(TTagBody& body, TTagInfo& tag) const;
   static void StoreFrameText(int slot, const QString& text, TTagInfo& tag);
 };

@@ -30,6 +30,9 @@ void Reattach(CheckStatusWrapper& st, Firebird::IAttachment*& att, const QString
     att = AttachCatalog(st, name, forcedWrites);
 }
 
+// Creates the catalog `name` from a creation script (below).
+bool CreateCatalogAt(const QString& script, const QString& name, QString* error);
+
 } // namespace
 
 QString DefaultCatalogName()
@@ -63,6 +66,21 @@ bool CreateCatalog(QString& path, QString* error)
 bool CreateCatalogFromScript(const QString& script, QString& path, QString* error)
 {
     const QString name = DefaultCatalogName();
+    if (!CreateCatalogAt(script, name, error))
+        return false;
+    path = name;
+    return true;
+}
+
+bool CreateCatalogFile(const QString& name, QString* error)
+{
+    return CreateCatalogAt(LoadTextResource(QStringLiteral("1000")), name, error);
+}
+
+namespace {
+
+bool CreateCatalogAt(const QString& script, const QString& name, QString* error)
+{
     if (script.isEmpty()) {
         if (error)
             *error = QStringLiteral("The creation script is missing from the program.");
@@ -122,7 +140,9 @@ bool CreateCatalogFromScript(const QString& script, QString& path, QString* erro
         return false;
     }
     // The engine makes its files readable by its group only, whatever the user's umask says.
-    GiveUserFileMode(name);
-    path = name;
+    if (!IsServerCatalogName(name))
+        GiveUserFileMode(name);
     return true;
 }
+
+} // namespace

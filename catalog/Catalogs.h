@@ -14,6 +14,10 @@ bool CreateCatalog(QString& path, QString* error = nullptr);
 // The same with a creation script of the caller's (statements separated as in the built-in one).
 bool CreateCatalogFromScript(const QString& script, QString& path, QString* error = nullptr);
 
+// Creates a new, empty catalog at `name` (a file of this machine or a server catalog), as
+// CreateCatalog does; false when the engine refused (a half-made file is removed).
+bool CreateCatalogFile(const QString& name, QString* error = nullptr);
+
 // A catalog on a Firebird server ("host:path") rather than a file of this machine.
 bool IsServerCatalogName(const QString& name);
 

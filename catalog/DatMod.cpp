@@ -75,7 +75,10 @@ bool TDM::OpenCatalog(const QString& path)
     CheckStatusWrapper st(Master()->getStatus());
     IAttachment* att = nullptr;
     try {
-        att = AttachCatalog(st, path);
+        // The engine takes a name with a ":" for a server name unless a "/" comes first: a local
+        // file is handed over by its absolute path.
+        const QString engineName = IsLocalFile(path) ? QFileInfo(path).absoluteFilePath() : path;
+        att = AttachCatalog(st, engineName);
 
         // Preparing a select on each table proves that the file is a catalog.
         Ref<IXpbBuilder> tpb(Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
@@ -106,10 +109,10 @@ bool TDM::OpenCatalog(const QString& path)
             Check(st);
             att = nullptr;
             try {
-                att = AttachCatalog(st, path, 1);
+                att = AttachCatalog(st, engineName, 1);
             } catch (const FbError&) {
                 st.init(); // a file we may not change: open it as it is
-                att = AttachCatalog(st, path);
+                att = AttachCatalog(st, engineName);
             }
         }
     } catch (const FbError& e) {

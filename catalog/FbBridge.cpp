@@ -1,5 +1,7 @@
 #include "catalog/FbBridge.h"
 
+#include "platform/WindowRegistry.h"
+
 #include <QDateTime>
 #include <clocale>
 #include <cmath>
@@ -37,6 +39,8 @@ IMaster* Master()
         // the plain C locale every path with a non-ASCII letter would fail to open.
         if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
             std::setlocale(LC_CTYPE, "C.UTF-8");
+        // Before the engine loads: its lock folder must be this user's own.
+        UsePrivateEngineLockFolder();
         return Firebird::fb_get_master_interface();
     }();
     return master;

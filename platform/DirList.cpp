@@ -45,6 +45,12 @@ bool IsKernelFileSystem(int fd)
     }
 }
 
+bool IsLinkAt(int fd, const char* name)
+{
+    struct stat st {};
+    return ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
 } // namespace
 
 TIdentity Identify(const QString& nativeFolder)
@@ -90,7 +96,7 @@ Listing List(const QString& nativeFolder)
             struct stat st {};
             isDir = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
-        result.Entries.append({QFile::decodeName(n), isDir});
+        result.Entries.append({QFile::decodeName(n), isDir, e->d_type == DT_LNK || (e->d_type == DT_UNKNOWN && IsLinkAt(fd, n))});
         errno = 0;
     }
     // A listing cut short by an I/O error is no listing: its caller must not take the missing

@@ -13,6 +13,7 @@ namespace DirList {
 struct Entry {
     QString Name;       // file name only, as the file system lists it
     bool IsDir = false; // a directory, or a symbolic link to one
+    bool IsLink = false; // a symbolic link
 };
 
 struct Listing {

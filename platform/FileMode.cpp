@@ -27,3 +27,4 @@ bool GiveUserFileMode(const QString& path)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode_t(0666 & ~UserUmask())) == 0;
 }
+

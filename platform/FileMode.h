@@ -9,3 +9,4 @@ unsigned UserUmask();
 // create files with a fixed mode of their own (the database engine) are brought into line
 // this way. False when the mode cannot be set.
 bool GiveUserFileMode(const QString& path);
+

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -15,6 +16,9 @@ bool SameName(const QString& a, const QString& b)
 
 IniFile::IniFile(QString fileName) : FFileName(std::move(fileName))
 {
+    // Only a regular file: opening a FIFO or a device put there by mistake would block or never end.
+    if (!QFileInfo(FFileName).isFile())
+        return;
     QFile f(FFileName);
     if (!f.open(QIODevice::ReadOnly))
         return;

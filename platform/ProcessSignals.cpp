@@ -39,9 +39,11 @@ int TerminationSignalFd()
     return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
-void ReadTerminationSignals(int fd)
+int ReadTerminationSignals(int fd)
 {
+    int last = 0;
     signalfd_siginfo info;
-    while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {
-    }
+    while (::read(fd, &info, sizeof info) == ssize_t(sizeof info))
+        last = int(info.ssi_signo);
+    return last;
 }

@@ -12,6 +12,7 @@ void BlockTerminationSignals();
 // A descriptor that becomes readable when one of the signals arrives (-1 on failure); read
 // the pending ones with ReadTerminationSignals.
 int TerminationSignalFd();
-void ReadTerminationSignals(int fd);
+// Reads every pending signal; answers the number of the last one (0 when none was pending).
+int ReadTerminationSignals(int fd);
 // Unblocks both signals in the calling thread (the child of a fork, before exec).
 void RestoreTerminationSignals();

@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
+#include <cstdlib>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,20 +84,49 @@ QByteArray EncodeRequest(const TWinMessage& m)
 
 } // namespace
 
+QString PrivateFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    // Whatever was there already must be ours and a real folder: another user could have put a
+    // link or a folder of theirs at a predictable name in /tmp.
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return QString();
+    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return QString();
+    return path;
+}
+
 QString RuntimeDir()
 {
+    static QString fallback; // made once per process when the usual folder cannot be trusted
     QString dir = qEnvironmentVariable("ZARN_RUNTIME_DIR");
     if (dir.isEmpty()) {
         const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
         dir = xdg.isEmpty() ? QStringLiteral("/tmp/zarn-%1").arg(::getuid()) : xdg + QStringLiteral("/zarn");
     }
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    if (!QDir(dir).exists()) {
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (dir.endsWith(QLatin1Char('/')) && dir.size() > 1)
+        dir.chop(1);
+    if (PrivateFolder(dir).isEmpty()) {
+        if (fallback.isEmpty()) {
+            QByteArray name = QFile::encodeName(QStringLiteral("/tmp/zarn-%1-XXXXXX").arg(::getuid()));
+            if (::mkdtemp(name.data()))
+                fallback = QFile::decodeName(name);
+        }
+        dir = fallback;
     }
-    return dir;
+    return dir + QLatin1Char('/');
+}
+
+void UsePrivateEngineLockFolder()
+{
+    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        return;
+    const QString dir = PrivateFolder(RuntimeDir() + QStringLiteral("firebird"));
+    if (!dir.isEmpty())
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
 }
 
 // ---- mutex ----
@@ -103,7 +134,8 @@ QString RuntimeDir()
 TNamedMutex::TNamedMutex(const QString& name)
 {
     const QByteArray path = QFile::encodeName(RuntimeDir() + name + QStringLiteral(".lock"));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Never through a link: it could point at a file of the user's that the lock would create.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return; // no runtime folder: nobody else can hold it either
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

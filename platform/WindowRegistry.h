@@ -26,8 +26,18 @@ struct TWinMessage {
 };
 
 // The folder holding the mutexes and windows: ZARN_RUNTIME_DIR, else XDG_RUNTIME_DIR, else a
-// private folder in /tmp. Created on demand with owner-only access.
+// private folder in /tmp. Created on demand with owner-only access; a folder that is a link, or
+// belongs to somebody else, is never used (a fresh private folder is made instead).
 QString RuntimeDir();
+
+// A folder only this user may enter: path is created with mode 0700, or taken when it is a real
+// folder (no link) of this user, its mode then set to 0700. Empty when neither works.
+QString PrivateFolder(const QString& path);
+
+// Points the embedded database engine at a lock folder of this user's own (FIREBIRD_LOCK), so
+// that the first user's shared /tmp/firebird cannot lock every other user out. Must run before
+// the engine loads; a FIREBIRD_LOCK already set is kept.
+void UsePrivateEngineLockFolder();
 
 // A named mutex that lives as long as the object: an exclusive lock on a file in the runtime
 // folder. The kernel drops the lock when the process ends, so a crashed instance never leaves

@@ -482,8 +482,13 @@ void TDiscScanRun::FollowFolderCase(const QStringList& hits)
         if (exact.contains(key))
             continue;
         const QSet<QString> medium = spellings.value(key.toCaseFolded());
-        // Followed only when one folder of the medium and one of the catalog differ in case.
+        // Followed only when one folder of the medium and one of the catalog differ in case,
+        // and only in the folder's own name: below a parent that kept its spelling (two
+        // candidates for it) the child stays where it is, or it would leave its parent's path.
         if (medium.size() != 1 || FIndex.FindAll(d->Path).size() != 1)
+            continue;
+        const TTreeObject* parent = NodeData(node->parent());
+        if (!parent || !medium.begin()->startsWith(TTreePathIndex::ExactKey(parent->Path)))
             continue;
         if (!RenameFolder(node, d->Path.left(2) + *medium.begin()))
             FProtected.append(key.toCaseFolded()); // its files must not be taken for gone

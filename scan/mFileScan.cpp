@@ -4,6 +4,7 @@
 #include "platform/Drives.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -29,6 +30,24 @@ bool TFolderWalk::Search(const QString& folder, const QString& filter)
     const DirList::TWildMask mask(filter);
     std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
 
+    // The roots of the other drive letters, which are media of their own.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> otherDrives;
+    const QChar letter = folder.isEmpty() ? QChar() : folder.at(0).toUpper();
+    for (const Drives::Drive& d : Drives::List()) {
+        if (d.Letter == letter || !d.HasMedium())
+            continue;
+        const DirList::TIdentity id = DirList::Identify(d.Root);
+        if (id.Ok)
+            otherDrives.insert({id.Device, id.Inode});
+    }
+    // A link may lead off the medium (a link to "/" would walk the whole machine into the disk).
+    const QString home = QFileInfo(nativeRoot).canonicalFilePath();
+    const auto inside = [&](const QString& native) {
+        const QString target = QFileInfo(native).canonicalFilePath();
+        return !target.isEmpty() && !home.isEmpty()
+               && (home == u"/" || target == home || target.startsWith(home + u'/'));
+    };
+
     // An explicit stack instead of recursion: a very deep tree cannot exhaust the worker's stack.
     struct Frame {
         QString Catalog; // ends with "\"
@@ -48,6 +67,7 @@ bool TFolderWalk::Search(const QString& folder, const QString& filter)
             Report->RootDevice = listing.Device;
             Report->RootInode = listing.Inode;
         }
+        const bool wasFirst = first;
         first = false;
         if (!listing.Ok) {
             if (Report)
@@ -55,6 +75,8 @@ bool TFolderWalk::Search(const QString& folder, const QString& filter)
             return true;
         }
         if (listing.Virtual || !visited.insert({listing.Device, listing.Inode}).second)
+            return true;
+        if (!wasFirst && otherDrives.count({listing.Device, listing.Inode}))
             return true;
         Frame frame{std::move(catalog), std::move(native), {}, 0};
         for (const DirList::Entry& e : listing.Entries) {
@@ -71,7 +93,7 @@ bool TFolderWalk::Search(const QString& folder, const QString& filter)
                 if (!FOnHit(frame.Catalog + e.Name))
                     return false;
             }
-            if (FSubDirs && e.IsDir)
+            if (FSubDirs && e.IsDir && (!e.IsLink || inside(frame.Native + e.Name)))
                 frame.SubDirs.append(e.Name);
         }
         if (!frame.SubDirs.isEmpty())

@@ -41,7 +41,10 @@ struct TWalkReport {
     std::uint64_t RootDevice = 0, RootInode = 0;
 };
 
-// Finds the files matching one mask below one catalog folder, depth first: first the matches of
+// Finds the files matching one mask below one catalog folder, depth first. The walk stays on the
+// medium: it follows no symbolic link to a folder outside the folder it was started in, and it
+// enters no folder that is the root of another drive letter (C: is "/", and a USB stick mounted
+// below it is a drive of its own). Order: first the matches of
 // a folder in the file system's order, then each subfolder in turn, completely. A directory
 // whose name matches is reported like a file and searched as well. A folder reached a second
 // time (through a symbolic link) is not searched again, so link loops end. Missing and

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 // Readable failure messages.
 void PrintTo(const QString& s, std::ostream* os)
@@ -224,4 +225,14 @@ TEST(Drives, LettersFromMountTable)
                                 "J 2 /media/a",
                                 "K 4 /mnt/music",      // then network shares, by mount point
                                 "L 4 /mnt/nfs"}));
+}
+
+TEST_F(DrivesOverride, AnOverrideThatIsNoRegularFileIsNotRead)
+{
+    // A FIFO would block the reader for ever (and a batch run with it).
+    const QString fifo = FTmp.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    UseDrivesIni(FEnv, fifo);
+    EXPECT_TRUE(Drives::List().isEmpty());
+    UseDrivesIni(FEnv, FIni);
 }

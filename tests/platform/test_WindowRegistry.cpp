@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -237,3 +238,39 @@ TEST(ChooserTest, PipeFiltersBecomeQtFilters)
 }
 
 } // namespace
+
+TEST(PrivateFolders, OnlyARealFolderOfThisUserIsUsed)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const QString made = tmp.filePath("new");
+    EXPECT_EQ(PrivateFolder(made), made);
+    EXPECT_EQ(mode(made), 0700);
+    const QString open = tmp.filePath("open");
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    EXPECT_EQ(PrivateFolder(open), open);
+    EXPECT_EQ(mode(open), 0700);
+    const QString link = tmp.filePath("link");
+    ASSERT_TRUE(QFile::link(made, link));
+    EXPECT_EQ(PrivateFolder(link), QString());
+    const QString file = tmp.filePath("file");
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    EXPECT_EQ(PrivateFolder(file), QString());
+
+    // A runtime folder that is a link is replaced by a private folder of its own; the engine's
+    // lock folder lies in the runtime folder.
+    TEnvGuard env("ZARN_RUNTIME_DIR", QFile::encodeName(link));
+    env.Unset("FIREBIRD_LOCK");
+    const QString runtime = RuntimeDir();
+    EXPECT_FALSE(runtime.startsWith(link));
+    EXPECT_EQ(mode(runtime.chopped(1)), 0700);
+    UsePrivateEngineLockFolder();
+    EXPECT_EQ(qEnvironmentVariable("FIREBIRD_LOCK"), runtime + "firebird");
+    EXPECT_EQ(mode(runtime + "firebird"), 0700);
+    QDir(runtime).removeRecursively();
+}

@@ -3,6 +3,8 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -151,6 +153,102 @@ TEST_F(BatchTest, UpdateExitsByWhatTheUpdateCouldProve)
         EXPECT_EQ(Count("disks"), 1);
         EXPECT_EQ(Count("files"), c.Files);
     }
+}
+
+TEST_F(BatchTest, TerminationSignalsStopCleanly)
+{
+    Put("One/a.mp3");
+    for (int i = 0; i < 800; ++i)
+        Put(QString("Two/%1.mp3").arg(i, 4, 10, QChar('0')));
+    struct Case {
+        int Signal;
+        int Code;
+    };
+    for (const Case c : {Case{SIGTERM, 143}, Case{SIGINT, 130}}) {
+        SCOPED_TRACE(c.Code);
+        DM->CloseCatalog();
+        QProcess p;
+        p.setProgram(QStringLiteral(ZARN_EXE));
+        p.setArguments({"--catalog", FPath, "--add", "D:\\One", "--add", "D:\\Two"});
+        p.start();
+        // The first disk's line tells that the run is under way, past the engine's start.
+        QByteArray out;
+        while (!out.contains('\n') && p.waitForReadyRead(60000))
+            out += p.readAllStandardOutput();
+        ASSERT_TRUE(out.startsWith("D:\\One: added 1")) << out.toStdString();
+        ::kill(pid_t(p.processId()), c.Signal);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.Code);
+        EXPECT_FALSE(p.readAllStandardError().contains("not stored"));
+        ASSERT_TRUE(DM->OpenCatalog(FPath));
+        EXPECT_LT(Count("files"), 801);
+        EXPECT_EQ(Count("files", "id in (select min(id) from files group by idfolder, path having count(*) > 1)"), 0);
+        // The next run completes the disk.
+        const Result r = Zarn({"--catalog", FPath, "--add", "D:\\Two"});
+        EXPECT_EQ(r.Code, 0) << r.Errors.toStdString();
+        EXPECT_EQ(Count("files"), 801);
+        EXPECT_EQ(Count("disks"), 2);
+        ExecSQL("delete from files");
+        ExecSQL("delete from folders");
+        ExecSQL("delete from disks");
+    }
+}
+
+TEST_F(BatchTest, CreateMakesTheCatalogBesideItsNameAndNeverReplacesOne)
+{
+    Put("M/a.mp3");
+    const QString dir = FDir.filePath("made");
+    const QString made = dir + "/new.gdb";
+    const auto untitled = [&] { return QDir(FDir.filePath("Catalogs")).entryList({"untitled*"}, QDir::Files).size(); };
+    const qsizetype before = untitled();
+    // The program folder may be read-only: nothing is made there.
+    Result r = Zarn({"--catalog", made, "--create", "--add", "D:\\M"});
+    EXPECT_EQ(r.Code, 0) << r.Errors.toStdString();
+    EXPECT_TRUE(QFileInfo(made).isFile());
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"new.gdb"});
+    EXPECT_EQ(untitled(), before);
+    // A folder where the catalog cannot be made leaves nothing behind.
+    r = Zarn({"--catalog", FIni + "/sub/x.gdb", "--create", "--add", "D:\\M"});
+    EXPECT_EQ(r.Code, 2);
+}
+
+TEST_F(BatchTest, SeveralJobsSeveralDisksAndNoDisplay)
+{
+    Put("M/a.mp3");
+    Put("M/b.mp3");
+    // A failing job does not keep the next one from running; the exit code tells of it.
+    Result r = Zarn({"--catalog", FPath, "--update", "D:\\Nothing", "--add", "D:\\M"});
+    EXPECT_EQ(r.Code, 3);
+    EXPECT_EQ(Count("files"), 2);
+
+    // Two disks with one path: the one with the medium's serial is the one updated.
+    SetDrive(FMedium, "99999999", "OTHER");
+    ASSERT_EQ(Zarn({"--catalog", FPath, "--add", "D:\\M"}).Code, 0);
+    ASSERT_EQ(Count("disks"), 2);
+    Remove("M/b.mp3");
+    r = Zarn({"--catalog", FPath, "--update", "D:\\M"});
+    EXPECT_EQ(r.Code, 0) << r.Errors.toStdString();
+    EXPECT_EQ(Count("files", "iddisk = (select id from disks where serial='99999999')"), 1);
+    EXPECT_EQ(Count("files", "iddisk = (select id from disks where serial='1A2B3C4D')"), 2);
+
+    // A server catalog name goes to the engine as it stands; an unreachable one is exit 2.
+    r = Zarn({"--catalog", "nohost.invalid:/x.gdb", "--add", "D:\\M"});
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_FALSE(QFileInfo::exists("nohost.invalid:"));
+
+    // No display and no platform named: the batch mode needs neither.
+    DM->CloseCatalog();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZARN_EXE), {"--catalog", FPath, "--update", "D:\\M"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(DM->OpenCatalog(FPath));
 }
 
 } // namespace

@@ -85,6 +85,12 @@ TEST_F(TUpdateKeeps, UpdateCases)
          {"D:\\M\\rock|a.mp3", "D:\\M\\rock|new.mp3"},
          {"D:\\M", "D:\\M\\rock"},
          0},
+        {"a case rename onto a name that another folder differs from only in case",
+         {"Rock/r.mp3", "Rock/Sub/s.mp3", "rock/o.mp3"},
+         [&] { RenameOnMedium("Rock", "ROCK"); },
+         {"D:\\M\\ROCK\\Sub|s.mp3", "D:\\M\\ROCK|r.mp3", "D:\\M\\rock|o.mp3"},
+         {"D:\\M", "D:\\M\\ROCK", "D:\\M\\ROCK\\Sub", "D:\\M\\rock"},
+         2},
         {"two folders whose names differ only in case",
          {"Rock/a.mp3", "rock/b.mp3"},
          {},
@@ -314,6 +320,24 @@ TEST_F(TUpdateKeeps, ADiskWithoutItsRootFolderIsRepaired)
     EXPECT_EQ(Value("select iddisk from folders where parentid is null"), disk);
     EXPECT_EQ(Files(), QStringList{"D:\\M|a.mp3"});
     EXPECT_EQ(FView->topLevelItemCount(), 1);
+}
+
+TEST_F(TUpdateKeeps, TheWalkStaysOnItsMedium)
+{
+    // C: holds the mount point of D:, as "/" holds /media/usb; a link on C: leads elsewhere.
+    const QString c = FDir.filePath("c");
+    const auto put = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZARN_TEST_DATA "/cbr128.mp3"), path)) << path.toStdString();
+    };
+    put(c + "/own.mp3");
+    put(c + "/media/usb/stick.mp3");
+    put(FDir.filePath("outside/far.mp3"));
+    ASSERT_TRUE(QFile::link(FDir.filePath("outside"), c + "/Linked"));
+    WriteDrivesIni(FIni, QStringLiteral("[C]\nRoot=%1\nSerial=11111111\n[D]\nRoot=%1/media/usb\nType=2\nSerial=1A2B3C4D\n").arg(c));
+    Add({"C:\\"});
+    Add({"D:\\"});
+    EXPECT_EQ(Files(), (QStringList{"C:\\|own.mp3", "D:\\|stick.mp3"}));
 }
 
 } // namespace
