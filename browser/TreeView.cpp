@@ -14,8 +14,13 @@
 // ---------------------------------------------------------------------------------------------
 // Nodes
 
+TZarnTreeNode::TZarnTreeNode(TTreeObject data, const TImageList* images)
+    : FData(std::move(data)), FHasData(true), FImages(images)
+{
+}
+
 TZarnTreeNode::TZarnTreeNode(std::unique_ptr<TTreeObject> data, const TImageList* images)
-    : FData(std::move(data)), FImages(images)
+    : FData(data ? std::move(*data) : TTreeObject()), FHasData(data != nullptr), FImages(images)
 {
 }
 
@@ -23,8 +28,8 @@ QVariant TZarnTreeNode::data(int column, int role) const
 {
     if (role != Qt::DecorationRole || column != 0 || !FImages)
         return QTreeWidgetItem::data(column, role);
-    if (!parent() && FData && FData->ImageIndex > 0)
-        return FImages->Icon(FData->ImageIndex);
+    if (!parent() && FHasData && FData.ImageIndex > 0)
+        return FImages->Icon(FData.ImageIndex);
     return FImages->TreeFolderIcon();
 }
 
@@ -35,7 +40,8 @@ bool TZarnTreeNode::operator<(const QTreeWidgetItem& other) const
 
 TTreeObject* NodeData(const QTreeWidgetItem* node)
 {
-    auto* n = dynamic_cast<const TZarnTreeNode*>(node);
+    // The data is the caller's to change, as it was when the node held it by pointer.
+    auto* n = dynamic_cast<TZarnTreeNode*>(const_cast<QTreeWidgetItem*>(node));
     return n ? n->Data() : nullptr;
 }
 
@@ -276,10 +282,7 @@ void ReadChildren(const QString& sql, const QVariant& params, const TImageList* 
     if (!q.Open(sql, params))
         throw EDatabaseError(q.LastError.toStdString());
     while (q.Fetch()) {
-        auto data = std::make_unique<TTreeObject>();
-        data->FolderID = q.Int(0);
-        data->Path = q.Text(2);
-        auto node = std::make_unique<TZarnTreeNode>(std::move(data), images);
+        auto node = std::make_unique<TZarnTreeNode>(TTreeObject{q.Int(0), 0, q.Text(2)}, images);
         node->setText(0, q.Text(1));
         rows.push_back({q.Int(3), q.Int(0), std::move(node)});
     }
@@ -354,11 +357,8 @@ void TZarnTree::LoadNodes(bool withFolders)
                                "f.IDDISK where f.PARENTID is null order by f.ID")))
         throw EDatabaseError(q.LastError.toStdString());
     while (q.Fetch()) {
-        auto data = std::make_unique<TTreeObject>();
-        data->FolderID = q.Int(0);
-        data->Path = q.Text(2);
-        data->ImageIndex = q.IsNull(3) || !FIcons ? -1 : FIcons->IconIndex(q.Text(3).left(3));
-        auto* node = new TZarnTreeNode(std::move(data), images);
+        const int image = q.IsNull(3) || !FIcons ? -1 : FIcons->IconIndex(q.Text(3).left(3));
+        auto* node = new TZarnTreeNode(TTreeObject{q.Int(0), image, q.Text(2)}, images);
         node->setText(0, q.Text(1));
         tops.append(node);
         loaded.insert(node->Data()->FolderID);

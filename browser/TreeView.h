@@ -20,19 +20,27 @@ struct TTreeObject {
 };
 
 // A tree node that owns its data object and sorts among its siblings by text the way the
-// user's locale does (case only breaks ties).
+// user's locale does (case only breaks ties). The data lives in the node itself: a big catalog
+// has tens of thousands of nodes, and a separate object cost each one another allocation.
 class TZarnTreeNode : public QTreeWidgetItem {
 public:
+    TZarnTreeNode(TTreeObject data, const TImageList* images);
     TZarnTreeNode(std::unique_ptr<TTreeObject> data, const TImageList* images);
-    TTreeObject* Data() const { return FData.get(); }
-    void ReleaseData() { FData.reset(); }
+    TTreeObject* Data() { return FHasData ? &FData : nullptr; }
+    const TTreeObject* Data() const { return FHasData ? &FData : nullptr; }
+    void ReleaseData()
+    {
+        FHasData = false;
+        FData.Path.clear();
+    }
     bool operator<(const QTreeWidgetItem& other) const override;
     // The node's image: a disk with a drive icon shows it always; every other node shows the
     // closed folder, and the open one while selected.
     QVariant data(int column, int role) const override;
 
 private:
-    std::unique_ptr<TTreeObject> FData;
+    TTreeObject FData;
+    bool FHasData;
     const TImageList* FImages;
 };
 
