@@ -6,6 +6,7 @@
 #include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
 #include "catalog/SQL.h"
+#include "catalog/SearchType.h"
 #include "lang/AppError.h"
 #include "lang/Language.h"
 #include "lang/Msgdlg.h"
@@ -68,7 +69,16 @@ protected:
 
 TEST_F(StartupTest, FirstStartCreatesTheDefaultCatalogAndExitSavesTheSettings)
 {
+    // The first-run question comes up over the shown window and its new catalog.
+    int asked = 0;
+    SetSearchTypeResponder([&](TfSearchType&) {
+        ++asked;
+        EXPECT_TRUE(fMain->isVisible());
+        EXPECT_EQ(fMain->PageControl->tabText(0), QStringLiteral("Katalog - untitled"));
+        return int(QDialog::Rejected);
+    });
     StartProgram();
+    EXPECT_EQ(asked, 1);
     ASSERT_NE(fMain, nullptr);
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("|").toStdString();
     const QString catalog = AppPath(QStringLiteral("Catalogs/untitled.gdb"));
@@ -280,12 +290,17 @@ TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
                           "CHANMODE", "GENRE", "COMMENT", "DURATION", "FILESIZE", "BITRATE", "SAMPLERATE", "RELEASED",
                           "TRACK", "POPULARITY", "DlgWarning", "DlgError", "DlgInfo", "DlgConfirm", "DlgYes", "DlgNo",
                           "DlgOK", "DlgCancel", "DlgExit", "DlgRetry", "DlgIgnore", "DlgAll", "DlgHelp",
-                          "AudioDeviceFailed", "PlaylistSaveFailed"};
+                          "AudioDeviceFailed", "PlaylistSaveFailed", "CatalogOpenFailed", "CatalogCreateFailed",
+                          "CatalogMissing", "CatalogCreatedInstead", "CatalogSaveFailed", "CatalogFileGone",
+                          "CatalogSameFile", "NoCatalogExit", "NotOnDrive", "ScanStopped", "FolderStatistics",
+                          "SelectionStatistics", "OpenCatalogTitle", "SaveCatalogTitle"};
     for (const char* key : keys)
         EXPECT_NE(lang.GetString(QString::fromLatin1(key), QStringLiteral("<missing>")), QStringLiteral("<missing>")) << key;
     // The placeholders survive the translation.
     for (const char* key : {"RemoveDisk", "RemoveFolder", "InsertDisk", "FilesNotFound", "MP3PlayFailed",
-                            "AudioDeviceFailed", "PlaylistSaveFailed"})
+                            "AudioDeviceFailed", "PlaylistSaveFailed", "CatalogOpenFailed", "CatalogCreateFailed",
+                            "CatalogMissing", "CatalogCreatedInstead", "CatalogSaveFailed", "NotOnDrive", "ScanStopped",
+                            "FolderStatistics", "SelectionStatistics"})
         EXPECT_TRUE(lang.GetString(QString::fromLatin1(key), QString()).contains(QStringLiteral("%s"))) << key;
 }
 
