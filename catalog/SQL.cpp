@@ -227,6 +227,14 @@ bool TCatalogWork::Commit()
     return FDM->CommitWork(true);
 }
 
+bool TCatalogWork::Rollback()
+{
+    if (!FOwner || !FDM)
+        return false;
+    FOwner = false; // nothing left to commit at the end
+    return FDM->RollbackWork();
+}
+
 // --- TMyQuery -------------------------------------------------------------------------------
 
 struct TMyQuery::Impl {

@@ -39,6 +39,11 @@ public:
     void Wrote();
     // Commits what was written so far and goes on; false when the commit failed.
     bool Commit();
+    // Undoes what was written since the last commit and ends the work (outermost work only:
+    // false otherwise, and for a work that could not start its transaction).
+    bool Rollback();
+    // This work runs the transaction (it is the outermost one and could start it).
+    bool Owner() const { return FOwner; }
 
 private:
     TDM* FDM;
