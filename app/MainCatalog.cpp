@@ -122,6 +122,7 @@ void TfMain::CreateCatalogView()
         menuRename->setEnabled(menuRename->property("Wired").toBool() && TreeView->currentItem() != nullptr);
     });
     CreateCatalogFileCommands();
+    CreateEditCommands();
 }
 
 void TfMain::ReleaseCatalogView()

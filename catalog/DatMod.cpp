@@ -208,6 +208,18 @@ bool TDM::CommitWork(bool goOn)
     return ok;
 }
 
+bool TDM::RollbackWork()
+{
+    if (!d->work)
+        return false;
+    CheckStatusWrapper st(Master()->getStatus());
+    d->work->rollback(&st);
+    if (st.getState() & Firebird::IStatus::STATE_ERRORS)
+        d->work->release();
+    d->work = nullptr;
+    return true;
+}
+
 bool TDM::ForcedWrites() const
 {
     return d->attachment && ForcedWritesOf(d->attachment) == 1;

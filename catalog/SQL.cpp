@@ -226,6 +226,14 @@ bool TCatalogWork::Commit()
     return FDM->CommitWork(true);
 }
 
+void TCatalogWork::Rollback()
+{
+    if (!FOwner || !FDM)
+        return;
+    FDM->RollbackWork();
+    FOwner = false;
+}
+
 // --- TMyQuery -------------------------------------------------------------------------------
 
 struct TMyQuery::Impl {
