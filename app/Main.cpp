@@ -12,6 +12,8 @@
 #include "platform/AppDir.h"
 #include "platform/IniFile.h"
 #include "platform/WindowRegistry.h"
+#include "player/ETrackBar.h"
+#include "player/Player.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -68,13 +70,14 @@ void TfMain::FormCreate()
     Lang = new TLang(LangFilePath(Settings->LangFileName));
     // Qt's own dialogs (files, folders) in the same language as the rest.
     InstallQtTranslations(Lang->Locale());
-    // The catalog tree and file list models, the player and the icon cache come to life here,
-    // in this order, once their units exist.
+    // The catalog tree and file list models, the player and the icon cache come to life here.
     CreateCatalogView();
+    CreatePlaylistCommands();
+    // The player takes its volume from the saved setting unless it knows its own.
+    CreatePlayer(Settings->UseMediaPlayer);
     SetMinimizeToTray(Settings->MinimizeToTray);
     menuShowTreeView->setChecked(Settings->ShowTreeView);
     ShowTreePanel(Settings->ShowTreeView);
-    VolumeTrackBar->setValue(255 - qBound(0, Settings->Volume, 255));
     QDir().mkpath(AppDir() + QStringLiteral("Catalogs")); // a failure shows when a catalog is created
     CatalogFilter = LangString(QStringLiteral("CatalogFilter"),
                                QStringLiteral("Katalogy (*.gdb)|*.gdb|Všechny soubory (*.*)|*.*"));
@@ -127,7 +130,7 @@ void TfMain::FormClose()
         RestoreFromTray();
     Settings->ShowTreeView = menuShowTreeView->isChecked();
     Settings->Volume = 255 - VolumeTrackBar->value();
-    // Closing Winamp joins here with the player.
+    ClosePlayerAtExit();
     if (const TTreeObject* node = NodeData(TreeView->currentItem()))
         Settings->RecentFolderID = node->FolderID;
     if (DM)
@@ -138,7 +141,9 @@ void TfMain::FormClose()
 
 void TfMain::FormDestroy()
 {
-    // The tree model, the list model and the player go first, once they exist.
+    // The player (after the playlist's updater has ended), then the tree and list models.
+    ReleasePlaylistView();
+    ReleasePlayer();
     ReleaseCatalogView();
     delete Settings; // saves every setting
     Settings = nullptr;

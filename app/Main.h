@@ -20,6 +20,12 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QKeyEvent;
+class TCustomPlayer;
+class TETrackBar;
+class TMediaControl;
+class TPlaylistUpdator;
+struct TMP3Info;
 class TIcons;
 class TImageList;
 class TRegisteredWindow;
@@ -141,13 +147,13 @@ public:
     // Playlist tab.
     QWidget* PanelPlaylistPlayer = nullptr;
     QGroupBox* gbPlayer = nullptr;
-    QSlider* Slider = nullptr;
+    TETrackBar* Slider = nullptr;
     QToolButton* btnPrev = nullptr;
     QToolButton* btnPlay = nullptr;
     QToolButton* btnPause = nullptr;
     QToolButton* btnStop = nullptr;
     QToolButton* btnNext = nullptr;
-    QSlider* VolumeTrackBar = nullptr;
+    TETrackBar* VolumeTrackBar = nullptr;
     QGroupBox* gbSongInfo = nullptr;
     QLabel* labelTitle = nullptr;
     QLabel* labelAlbum = nullptr;
@@ -187,6 +193,7 @@ public:
     void menuCollapseAllClick();
     void menuColumnsClick();
     void TreeViewContextPopup(const QPoint& pos);
+    void TreeViewDblClick();
     void ListViewDblClick();
 
     // Catalog files (MainCatalogFiles.cpp). No failure ends the program while a catalog is
@@ -223,6 +230,85 @@ public:
     std::function<void(const QStringList& paths, const QString& mask)> OnAddDisks;
     // "Aktualizovat obsah disku": updates the disk of the selected tree node.
     void btnUpdateDiskClick();
+
+    // ---- Playing from the catalog (MainPlay.cpp) ----
+    // Plays (or appends to the playlist) the file list's selection: one file as it is, several
+    // entries with their folders' files in display order, filtered by popularity and shuffled
+    // when the settings say so. When nothing can be found the right disc is asked for.
+    void PlaySelectedFiles(bool add);
+    // Plays or appends every file below the node.
+    void PlayFolder(QTreeWidgetItem* node, bool add);
+    // Appends the full paths of the files below node, popularity-filtered, grouped by folder in
+    // ascending folder id and sorted by name within each folder.
+    void CollectFolderFiles(QTreeWidgetItem* node, QStringList& files);
+    static void ShuffleList(QStringList& files);
+    // Nothing of the disk could be played: "FilesNotFound" when the disc cannot be the reason
+    // (a fixed drive, or the disc is in a drive), else "InsertDisk". True: try again.
+    bool AskForDisk(int diskId);
+    // The selected node's folder path with a trailing backslash; empty without a selection.
+    QString SelectedFolderPath() const;
+    // The file list, not the tree, is the control the user works in.
+    bool ListHasFocus() const;
+    void btnPlaySelectedClick();
+    void btnPlayAddClick();
+    // Popularity of the selection or a branch.
+    void menuPopularityClick();
+    void menuTreePopularityClick();
+    int SetFolderPopularity(QTreeWidgetItem* node, int value);
+    int SetListPopularity();
+
+    // ---- The playlist tab and the player (MainPlaylist.cpp) ----
+    // The control the built-in player plays through.
+    TMediaControl* MediaPlayer = nullptr;
+    // The player, or null after a creation failed (every control then does nothing).
+    TCustomPlayer* Player() const { return FPlayer.get(); }
+    // Replaces the player: the built-in one or the external program. Errors are swallowed.
+    void CreatePlayer(bool useMediaPlayer);
+    // Makes player the window's player (CreatePlayer's second half; tests hand in their own).
+    void AdoptPlayer(std::unique_ptr<TCustomPlayer> player);
+    void btnPlayClick();
+    void btnPauseClick();
+    void btnStopClick();
+    void btnPrevClick();
+    void btnNextClick();
+    void SliderTrack();
+    void SliderEndTrack();
+    void SliderMouseDown(const QPoint& pos);
+    void VolumeTrackBarChange();
+    void PlayerPosition(int position);
+    void PlayerSongChange(const QString& fileName, int index, int count, const TMP3Info* info);
+    void UpdateTotalTime();
+    void PageControlChange();
+    void RebuildPlaylistView();
+    void ReleasePlaylistView();
+    void lvPlaylistDblClick();
+    // A row dropped at pos (the list's viewport coordinates).
+    void lvPlaylistDragDrop(const QPoint& pos);
+    void menuPlaylistDeleteClick();
+    void menuPlaylistFindClick();
+    void labelTitleClick();
+    // The playlist view's wrapper while the tab is shown.
+    TZarnListView* PlaylistView = nullptr;
+    // True from an updater's start until its end.
+    bool PlaylistUpdating = false;
+    TPlaylistUpdator* Updator() const { return FUpdator; }
+    // Asks the running updater to stop and waits (processing messages) until it has ended.
+    void StopPlaylistUpdator();
+    // Starts an updater for the rows that still lack their audio details.
+    void StartPlaylistUpdator();
+    // The index of the row drawn bold (the player's current entry); -1 without a player.
+    int PlaylistCurrentRow() const;
+
+    // ---- Finding in the catalog (MainSearch.cpp) ----
+    // Opens the search bar with text, the focus in its box.
+    void ShowSearchBar(const QString& text);
+    // A key for the search box; true when it was consumed.
+    bool EditSearchKeyPress(QKeyEvent* event);
+    // Selects the first node in tree order whose text contains text (without regard to case).
+    bool SearchTree(const QString& text);
+    // Selects the folder of a file (a catalog path or a native one) in the tree and its row in
+    // the list. True when it was found on the same drive letter.
+    bool FindFileInCatalog(const QString& path);
 
     // Editing the catalog (MainEdit.cpp). Changes happen whole or not at all; a failure is
     // reported and leaves the tree and the list as they were.
@@ -289,6 +375,21 @@ private:
     void LoadPlacement();
     void SavePlacement();
     void GoToTray();
+
+    // MainPlay.cpp, MainPlaylist.cpp, MainSearch.cpp.
+    void CreatePlayCommands();
+    void CreatePlaylistCommands();
+    void CreateSearchCommands();
+    void ReleasePlayer();
+    // At exit: closes the external player when the settings ask for it.
+    void ClosePlayerAtExit();
+    void ShowFilesNotFound(int diskId);
+    std::unique_ptr<TCustomPlayer> FPlayer;
+    TPlaylistUpdator* FUpdator = nullptr;
+    bool FRebuilding = false;
+    bool FRebuildAgain = false;
+    bool FPlayerMade = false;
+    bool FSliderDragging = false; // the slider's tag: the user drags the thumb
 
     std::unique_ptr<TRegisteredWindow> FWindow;
     QString FIniFileName;

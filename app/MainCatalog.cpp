@@ -2,6 +2,7 @@
 // status bar, and the tab's navigation commands.
 #include "app/Main.h"
 
+#include "app/EventHook.h"
 #include "app/SetupObj.h"
 #include "browser/BrowserUtils.h"
 #include "browser/CatalogView.h"
@@ -18,22 +19,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// Runs a handler for the events a widget raises without a signal of their own.
-class TEventHook : public QObject {
-public:
-    TEventHook(QObject* parent, std::function<void(QEvent*)> f) : QObject(parent), FHandler(std::move(f)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        FHandler(event);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(QEvent*)> FHandler;
-};
 
 void CollapseSubtree(QTreeWidgetItem* node)
 {
@@ -78,6 +63,7 @@ void TfMain::CreateCatalogView()
     });
     connect(TreeView, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { Guarded([this, pos] { TreeViewContextPopup(pos); }); });
+    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { TreeViewDblClick(); }); });
     connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { ListViewDblClick(); }); });
     connect(ListView, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         ListViewPopup->popup(ListView->viewport()->mapToGlobal(pos));
@@ -122,6 +108,8 @@ void TfMain::CreateCatalogView()
         menuRename->setEnabled(menuRename->property("Wired").toBool() && TreeView->currentItem() != nullptr);
     });
     CreateCatalogFileCommands();
+    CreatePlayCommands();
+    CreateSearchCommands();
     CreateEditCommands();
 }
 
@@ -228,6 +216,12 @@ void TfMain::TreeViewContextPopup(const QPoint& pos)
     TreePopup->popup(TreeView->viewport()->mapToGlobal(pos));
 }
 
+void TfMain::TreeViewDblClick()
+{
+    if (Settings->PlayOnTreeDblClick)
+        PlayFolder(TreeView->currentItem(), false);
+}
+
 void TfMain::ListViewDblClick()
 {
     QTreeWidgetItem* row = ListView->currentItem();
@@ -241,8 +235,10 @@ void TfMain::ListViewDblClick()
             FillFileList(item->Node);
         else
             TreeView->setCurrentItem(item->Node); // shows its contents
+        return;
     }
-    // File rows play once the play commands exist.
+    if (Settings->PlayOnListDblClick)
+        PlaySelectedFiles(false);
 }
 
 void TfMain::menuColumnsClick()

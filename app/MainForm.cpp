@@ -2,6 +2,8 @@
 // Czech captions, hints and shortcuts. The language file replaces the texts afterwards.
 #include "app/Main.h"
 
+#include "player/ETrackBar.h"
+
 #include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -356,7 +358,7 @@ QGroupBox* TfMain::CreatePlayerBox()
     gbPlayer = new QGroupBox(QStringLiteral("Přehrávání"), PanelPlaylistPlayer);
     gbPlayer->setObjectName(QStringLiteral("gbPlayer"));
     auto* playerLayout = new QGridLayout(gbPlayer);
-    Slider = new QSlider(Qt::Horizontal, gbPlayer);
+    Slider = new TETrackBar(Qt::Horizontal, gbPlayer);
     Slider->setObjectName(QStringLiteral("Slider"));
     Slider->setToolTip(QStringLiteral("Pozice přehrávané skladby"));
     Slider->setRange(0, 0);
@@ -374,13 +376,11 @@ QGroupBox* TfMain::CreatePlayerBox()
     }
     buttons->addStretch(1);
     playerLayout->addLayout(buttons, 1, 0);
-    VolumeTrackBar = new QSlider(Qt::Vertical, gbPlayer);
+    VolumeTrackBar = new TETrackBar(Qt::Vertical, gbPlayer); // position 0, the loudest, at the top
     VolumeTrackBar->setObjectName(QStringLiteral("VolumeTrackBar"));
     VolumeTrackBar->setToolTip(QStringLiteral("Hlasitost"));
     VolumeTrackBar->setRange(0, 255);
     VolumeTrackBar->setPageStep(20);
-    VolumeTrackBar->setInvertedAppearance(true); // position 0, the loudest, at the top
-    VolumeTrackBar->setInvertedControls(true);
     VolumeTrackBar->setFixedHeight(60);
     playerLayout->addWidget(VolumeTrackBar, 0, 1, 2, 1);
     return gbPlayer;
@@ -447,6 +447,11 @@ void TfMain::CreatePlaylistList()
     lvPlaylist->header()->setSectionsClickable(false);
     lvPlaylist->setContextMenuPolicy(Qt::CustomContextMenu);
     lvPlaylist->setHeaderLabels({QString()});
+    // Rows are reordered by dragging them within the list; the window moves them itself.
+    lvPlaylist->setDragEnabled(true);
+    lvPlaylist->setAcceptDrops(true);
+    lvPlaylist->setDragDropMode(QAbstractItemView::InternalMove);
+    lvPlaylist->setDefaultDropAction(Qt::MoveAction);
 
     PopupPlaylist = new QMenu(this);
     PopupPlaylist->setObjectName(QStringLiteral("PopupPlaylist"));

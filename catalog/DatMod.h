@@ -59,7 +59,7 @@ public:
     // Commits the work transaction; goOn starts the next one at once. False when the commit
     // failed (its changes are then rolled back) or none was open.
     bool CommitWork(bool goOn);
-    // Undoes and ends the work transaction; false when none was open.
+    // Undoes everything the work transaction wrote and ends it; false when none was open.
     bool RollbackWork();
     // Whether the open catalog's file has forced writes on (false also when it cannot be asked).
     bool ForcedWrites() const;

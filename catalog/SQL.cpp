@@ -226,12 +226,12 @@ bool TCatalogWork::Commit()
     return FDM->CommitWork(true);
 }
 
-void TCatalogWork::Rollback()
+bool TCatalogWork::Rollback()
 {
     if (!FOwner || !FDM)
-        return;
-    FDM->RollbackWork();
-    FOwner = false;
+        return false;
+    FOwner = false; // nothing left to commit at the end
+    return FDM->RollbackWork();
 }
 
 // --- TMyQuery -------------------------------------------------------------------------------

@@ -39,11 +39,10 @@ public:
     void Wrote();
     // Commits what was written so far and goes on; false when the commit failed.
     bool Commit();
-    // Undoes everything written since the last commit and ends the work (outermost work
-    // only): a change that must happen whole or not at all runs without Wrote() and ends in
-    // Commit() or Rollback().
-    void Rollback();
-    // Whether this work owns the transaction (false when nested or none could be started).
+    // Undoes what was written since the last commit and ends the work (outermost work only:
+    // false otherwise, and for a work that could not start its transaction).
+    bool Rollback();
+    // This work runs the transaction (it is the outermost one and could start it).
     bool Owner() const { return FOwner; }
 
 private:

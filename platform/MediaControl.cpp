@@ -32,6 +32,10 @@ void ApplyVolume()
 
 bool OpenMixer()
 {
+    // SDL would catch SIGINT and SIGTERM and turn them into an event nobody reads here: the
+    // program's own handling (Zarn's signal descriptor, the default in the external player)
+    // must stay.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {

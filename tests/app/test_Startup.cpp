@@ -12,6 +12,7 @@
 #include "lang/Msgdlg.h"
 #include "platform/IniFile.h"
 #include "platform/WindowRegistry.h"
+#include "player/ETrackBar.h"
 
 #include <QAction>
 #include <QDir>

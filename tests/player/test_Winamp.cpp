@@ -246,6 +246,16 @@ TEST_F(WinampTest, HungOrKilledPlayerNeverStallsTheCaller)
     EXPECT_EQ(PlayerPids().size(), 1);
 }
 
+// Started with the default signal handling, the player ends on SIGTERM (a logout), sound or not.
+TEST_F(WinampTest, TerminationSignalEndsThePlayer)
+{
+    FPlayer->Play();
+    const QList<qint64> pids = PlayerPids();
+    ASSERT_EQ(pids.size(), 1);
+    ::kill(pid_t(pids[0]), SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return PlayerPids().isEmpty(); }, 5000));
+}
+
 TEST_F(WinampTest, CloseWinampEndsThePlayer)
 {
     FPlayer->CloseWinamp(); // none running: nothing

@@ -251,4 +251,15 @@ TEST_F(BatchTest, SeveralJobsSeveralDisksAndNoDisplay)
     ASSERT_TRUE(DM->OpenCatalog(FPath));
 }
 
+TEST_F(BatchTest, AnUnexpectedCatalogErrorEndsWithExitTwo)
+{
+    Put("M/a.mp3");
+    ASSERT_EQ(Zarn({"--catalog", FPath, "--add", "D:\\M"}).Code, 0);
+    // Opening proves the tables, but the tree's own query fails on a damaged table.
+    ASSERT_TRUE(ExecSQL("alter table folders drop path")) << LastSQLError().toStdString();
+    const Result r = Zarn({"--catalog", FPath, "--update", "D:\\M"});
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_TRUE(r.Errors.contains("zarn: ")) << r.Errors.toStdString();
+}
+
 } // namespace

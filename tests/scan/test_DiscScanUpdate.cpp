@@ -2,6 +2,9 @@
 #include "ScanUiSupport.h"
 
 #include <QDateTime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -338,6 +341,47 @@ TEST_F(TUpdateKeeps, TheWalkStaysOnItsMedium)
     Add({"C:\\"});
     Add({"D:\\"});
     EXPECT_EQ(Files(), (QStringList{"C:\\|own.mp3", "D:\\|stick.mp3"}));
+}
+
+// Odd media: long names, a path longer than the system takes in one piece, many empty folders.
+TEST_F(TUpdateKeeps, BadInputKeepsWhatIsStored)
+{
+    const QString longFile = QString(251, 'f') + ".mp3";                   // 255 bytes
+    const QString longFolder = QString(127, QChar(0x10D)) + "a";           // č: 255 bytes
+    Put("M/" + longFile);
+    Put("M/" + longFolder + "/a.mp3");
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_TRUE(QDir().mkpath(QString("%1/M/Empty/%2/%3").arg(FMedium).arg(i / 100).arg(i % 100)));
+    // A folder chain deeper than 4,096 bytes, made step by step below an open folder.
+    int fd = ::open(QFile::encodeName(FMedium + "/M").constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const QByteArray step(250, 'd');
+    for (int i = 0; i < 18; ++i) {
+        ASSERT_EQ(::mkdirat(fd, step.constData(), 0700), 0);
+        const int next = ::openat(fd, step.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    const int file = ::openat(fd, "deep.mp3", O_WRONLY | O_CREAT, 0600);
+    ::close(file);
+    ::close(fd);
+
+    Add({"D:\\M"});
+    EXPECT_EQ(Files(), (QStringList{"D:\\M\\" + longFolder + "|a.mp3", "D:\\M|" + longFile}));
+    EXPECT_EQ(FolderPaths(), (QStringList{"D:\\M", "D:\\M\\" + longFolder}));
+    EXPECT_EQ(Value("select name from folders where path=?", "D:\\M\\" + longFolder), longFolder.left(100));
+    // The deep folder could not be read: it is named, and the run says it is incomplete.
+    ASSERT_EQ(FHost.Unread.size(), 1);
+    EXPECT_GT(FHost.Unread.first().size(), 4000);
+    EXPECT_TRUE(FHost.Summaries.last().Failed);
+
+    const int marked = MarkAll();
+    Update();
+    EXPECT_EQ(Marked(), marked);
+    EXPECT_EQ(FHost.Summaries.last().Removed, 0);
+    EXPECT_EQ(FHost.Summaries.last().Added, 0);
+    EXPECT_EQ(Count("folders"), 2);
 }
 
 } // namespace
