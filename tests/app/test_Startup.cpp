@@ -291,7 +291,7 @@ TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
                           "CHANMODE", "GENRE", "COMMENT", "DURATION", "FILESIZE", "BITRATE", "SAMPLERATE", "RELEASED",
                           "TRACK", "POPULARITY", "DlgWarning", "DlgError", "DlgInfo", "DlgConfirm", "DlgYes", "DlgNo",
                           "DlgOK", "DlgCancel", "DlgExit", "DlgRetry", "DlgIgnore", "DlgAll", "DlgHelp",
-                          "AudioDeviceFailed", "PlaylistSaveFailed", "CatalogOpenFailed", "CatalogCreateFailed",
+                          "AudioDeviceFailed", "PlaylistSaveFailed", "PopularitySaveFailed", "CatalogOpenFailed", "CatalogCreateFailed",
                           "CatalogMissing", "CatalogCreatedInstead", "CatalogSaveFailed", "CatalogFileGone",
                           "CatalogSameFile", "NoCatalogExit", "NotOnDrive", "ScanStopped", "FolderStatistics",
                           "SelectionStatistics", "OpenCatalogTitle", "SaveCatalogTitle", "RemoveFailed",
@@ -300,7 +300,7 @@ TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
         EXPECT_NE(lang.GetString(QString::fromLatin1(key), QStringLiteral("<missing>")), QStringLiteral("<missing>")) << key;
     // The placeholders survive the translation.
     for (const char* key : {"RemoveDisk", "RemoveFolder", "InsertDisk", "FilesNotFound", "MP3PlayFailed",
-                            "AudioDeviceFailed", "PlaylistSaveFailed", "CatalogOpenFailed", "CatalogCreateFailed",
+                            "AudioDeviceFailed", "PlaylistSaveFailed", "PopularitySaveFailed", "CatalogOpenFailed", "CatalogCreateFailed",
                             "CatalogMissing", "CatalogCreatedInstead", "CatalogSaveFailed", "NotOnDrive", "ScanStopped",
                             "FolderStatistics", "SelectionStatistics", "RemoveFailed", "RenameFailed",
                             "NameTooLong"})
