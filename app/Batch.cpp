@@ -241,7 +241,9 @@ int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<T
     QTreeWidget view;
     TZarnTree tree(&view, nullptr);
     tree.SetVolumeInfo(&GetVolumeInfo);
-    tree.LoadTree();
+    // The other disks' folders are never looked at: only the disks are loaded, and a disk's
+    // folders when it is updated.
+    tree.LoadDisks();
 
     // Ctrl+C and SIGTERM end the run after the current file, with everything before it kept.
     host.SignalFd = TerminationSignalFd();

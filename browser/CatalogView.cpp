@@ -41,7 +41,7 @@ int ClampToInt(qint64 v)
 
 void FillCatalogList(TZarnListView& list, TIcons* icons, QTreeWidget* tree, QTreeWidgetItem* node)
 {
-    TMyQuery q(DM);
+    TRowReader q(DM);
     struct Bracket {
         TZarnListView& l;
         explicit Bracket(TZarnListView& lv) : l(lv) { l.BeginFill(); }
@@ -61,33 +61,44 @@ void FillCatalogList(TZarnListView& list, TIcons* icons, QTreeWidget* tree, QTre
     const TTreeObject* data = NodeData(node);
     if (!data)
         return;
-    q.Open(QStringLiteral("Select * from FILES where IDFOLDER=:IDFOLDER"), data->FolderID);
-    for (q.First(); !q.Eof(); q.Next()) {
+    if (!q.Open(QStringLiteral("Select * from FILES where IDFOLDER=:IDFOLDER"), data->FolderID))
+        throw EDatabaseError(q.LastError.toStdString());
+    // The columns' positions once, not a lookup per field of every row.
+    const auto column = [&q](const char* name) { return q.IndexOf(QLatin1String(name)); };
+    const int cPath = column("PATH"), cTitle = column("TITLE"), cArtist = column("ARTIST"),
+              cAlbum = column("ALBUM"), cChanMode = column("CHANMODE"), cGenre = column("GENRE"),
+              cComment = column("COMMENT"), cReleased = column("RELEASED"), cTrack = column("TRACK"),
+              cDuration = column("DURATION"), cFileSize = column("FILESIZE"), cBitRate = column("BITRATE"),
+              cSampleRate = column("SAMPLERATE"), cPopularity = column("POPULARITY"), cID = column("ID"),
+              cDisk = column("IDDISK");
+    while (q.Fetch()) {
         auto item = std::make_unique<TZarnLVItem>();
-        item->Path = q.FieldByName(QStringLiteral("PATH")).toString();
+        item->Path = q.Text(cPath);
         const QString name = item->Path.mid(item->Path.lastIndexOf(u'\\') + 1);
         item->FileName = StripExtension(name);
-        item->Title = q.FieldByName(QStringLiteral("TITLE")).toString();
-        item->Artist = q.FieldByName(QStringLiteral("ARTIST")).toString();
-        item->Album = q.FieldByName(QStringLiteral("ALBUM")).toString();
-        item->ChanMode = q.FieldByName(QStringLiteral("CHANMODE")).toString();
-        item->Genre = q.FieldByName(QStringLiteral("GENRE")).toString();
-        item->Comment = q.FieldByName(QStringLiteral("COMMENT")).toString();
-        item->Released = q.FieldByName(QStringLiteral("RELEASED")).toString();
-        item->Track = q.FieldByName(QStringLiteral("TRACK")).toString();
-        item->Duration = q.FieldByName(QStringLiteral("DURATION")).toInt();
-        item->FileSize = q.FieldByName(QStringLiteral("FILESIZE")).toInt();
-        item->BitRate = q.FieldByName(QStringLiteral("BITRATE")).toInt();
-        item->SampleRate = q.FieldByName(QStringLiteral("SAMPLERATE")).toInt();
-        item->Popularity = q.FieldByName(QStringLiteral("POPULARITY")).toInt();
-        item->ID = q.FieldByName(QStringLiteral("ID")).toInt();
-        item->DiskID = q.FieldByName(QStringLiteral("IDDISK")).toInt();
+        item->Title = q.Text(cTitle);
+        item->Artist = q.Text(cArtist);
+        item->Album = q.Text(cAlbum);
+        item->ChanMode = q.Text(cChanMode);
+        item->Genre = q.Text(cGenre);
+        item->Comment = q.Text(cComment);
+        item->Released = q.Text(cReleased);
+        item->Track = q.Text(cTrack);
+        item->Duration = q.Int(cDuration);
+        item->FileSize = q.Int(cFileSize);
+        item->BitRate = q.Int(cBitRate);
+        item->SampleRate = q.Int(cSampleRate);
+        item->Popularity = q.Int(cPopularity);
+        item->ID = q.Int(cID);
+        item->DiskID = q.Int(cDisk);
         item->FolderID = data->FolderID;
         item->IsFolder = false;
         const qsizetype dot = name.lastIndexOf(u'.');
         item->ImageIndex = icons ? icons->IconIndex(dot >= 0 ? name.mid(dot) : QString()) : 0;
         list.AddRow(std::move(item));
     }
+    if (!q.LastError.isEmpty())
+        throw EDatabaseError(q.LastError.toStdString());
 }
 
 bool SubtreeStatistics(QTreeWidgetItem* node, TSubtreeStatistics& stats)
@@ -105,17 +116,14 @@ bool SubtreeStatistics(QTreeWidgetItem* node, TSubtreeStatistics& stats)
     // the whole.
     TSubtreeStatistics sum;
     for (const QString& chunk : SplitInList(ids)) {
-        TMyQuery q(DM);
-        QString status;
-        q.Open(QStringLiteral("select count(id) as filecount, sum(duration) as timesum, sum(filesize) as "
-                              "sizesum from files where idfolder in (")
-                   + QuotedSQL(chunk) + u')',
-               QVariant(), status);
-        if (!q.Active())
+        TRowReader q(DM);
+        if (!q.Open(QStringLiteral("select count(id), sum(duration), sum(filesize) from files where idfolder in (")
+                    + QuotedSQL(chunk) + u')')
+            || !q.Fetch())
             return false;
-        sum.FileCount += q.FieldByName(QStringLiteral("FILECOUNT")).toLongLong();
-        sum.DurationSum += q.FieldByName(QStringLiteral("TIMESUM")).toLongLong();
-        sum.SizeSum += q.FieldByName(QStringLiteral("SIZESUM")).toDouble();
+        sum.FileCount += q.Int64(0);
+        sum.DurationSum += q.Int64(1);
+        sum.SizeSum += q.Double(2);
     }
     sum.SubfolderCount = int(entries.size()) - 1;
     stats = sum;

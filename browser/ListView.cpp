@@ -1,9 +1,12 @@
 #include "browser/ListView.h"
 
+#include <QDateTime>
+#include <QEvent>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdio>
 
 #include "audio/Utils.h"
 #include "browser/BrowserUtils.h"
@@ -59,6 +62,36 @@ bool RightAligned(const QString& key)
 
 constexpr int KeyRole = Qt::UserRole;
 
+// With ZARN_PAINT_LOG set in the environment, the first paint of a list that shows rows writes
+// "zarn: list painted at <milliseconds since the epoch>" to stderr: how the start-up benchmark
+// learns when the window is ready for the user.
+class TFirstPaintLog : public QObject {
+public:
+    TFirstPaintLog(QTreeWidget* list) : QObject(list->viewport()), FList(list) {}
+
+    static void InstallOn(QTreeWidget* list)
+    {
+        if (qEnvironmentVariableIsSet("ZARN_PAINT_LOG"))
+            list->viewport()->installEventFilter(new TFirstPaintLog(list));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && FList->topLevelItemCount() > 0) {
+            std::fprintf(stderr, "zarn: list painted at %lld\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            std::fflush(stderr);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QTreeWidget* FList;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -106,6 +139,7 @@ TZarnListView::TZarnListView(QTreeWidget* listView, uint16_t mask, const QString
     // The column order is chosen in the column dialog and kept there; a header dragged into
     // another order would show one order and save another.
     FListView->header()->setSectionsMovable(false);
+    TFirstPaintLog::InstallOn(FListView);
 }
 
 TZarnListView::~TZarnListView()

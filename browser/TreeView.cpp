@@ -1,7 +1,10 @@
 #include "browser/TreeView.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTreeWidget>
+#include <algorithm>
+#include <vector>
 
 #include "audio/Utils.h"
 #include "browser/Icons.h"
@@ -11,8 +14,13 @@
 // ---------------------------------------------------------------------------------------------
 // Nodes
 
+TZarnTreeNode::TZarnTreeNode(TTreeObject data, const TImageList* images)
+    : FData(std::move(data)), FHasData(true), FImages(images)
+{
+}
+
 TZarnTreeNode::TZarnTreeNode(std::unique_ptr<TTreeObject> data, const TImageList* images)
-    : FData(std::move(data)), FImages(images)
+    : FData(data ? std::move(*data) : TTreeObject()), FHasData(data != nullptr), FImages(images)
 {
 }
 
@@ -20,8 +28,8 @@ QVariant TZarnTreeNode::data(int column, int role) const
 {
     if (role != Qt::DecorationRole || column != 0 || !FImages)
         return QTreeWidgetItem::data(column, role);
-    if (!parent() && FData && FData->ImageIndex > 0)
-        return FImages->Icon(FData->ImageIndex);
+    if (!parent() && FHasData && FData.ImageIndex > 0)
+        return FImages->Icon(FData.ImageIndex);
     return FImages->TreeFolderIcon();
 }
 
@@ -32,7 +40,8 @@ bool TZarnTreeNode::operator<(const QTreeWidgetItem& other) const
 
 TTreeObject* NodeData(const QTreeWidgetItem* node)
 {
-    auto* n = dynamic_cast<const TZarnTreeNode*>(node);
+    // The data is the caller's to change, as it was when the node held it by pointer.
+    auto* n = dynamic_cast<TZarnTreeNode*>(const_cast<QTreeWidgetItem*>(node));
     return n ? n->Data() : nullptr;
 }
 
@@ -233,6 +242,8 @@ TZarnTree::~TZarnTree()
 
 void TZarnTree::ClearTree()
 {
+    FDisksOnly = false;
+    FFoldersLoaded.clear();
     FDeleteHookBound = false;
     // Items own their data objects, so clearing the view releases both; the catalog is not
     // touched because the hook is unbound.
@@ -240,7 +251,90 @@ void TZarnTree::ClearTree()
     FDeleteHookBound = true;
 }
 
+namespace {
+
+// Folder rows read by parent, before they are linked into the tree.
+using TChildren = QHash<int, QList<TZarnTreeNode*>>;
+
+// Deletes the nodes that no chain linked to a placed node.
+struct TUnplaced {
+    TChildren& nodes;
+    ~TUnplaced()
+    {
+        for (const QList<TZarnTreeNode*>& list : std::as_const(nodes))
+            qDeleteAll(list);
+    }
+};
+
+// Reads rows of ID, NAME, PATH, PARENTID into nodes by parent, each parent's in ID order. The
+// rows come unsorted: sorting them in the server would move the long PATH and NAME columns
+// through its sort (some kilobytes a row), where here two integers a row are enough. Raises
+// EDatabaseError when the query fails.
+void ReadChildren(const QString& sql, const QVariant& params, const TImageList* images, TChildren& children)
+{
+    struct TRow {
+        int Parent;
+        int ID;
+        std::unique_ptr<TZarnTreeNode> Node;
+    };
+    std::vector<TRow> rows;
+    TRowReader q(DM);
+    if (!q.Open(sql, params))
+        throw EDatabaseError(q.LastError.toStdString());
+    while (q.Fetch()) {
+        auto node = std::make_unique<TZarnTreeNode>(TTreeObject{q.Int(0), 0, q.Text(2)}, images);
+        node->setText(0, q.Text(1));
+        rows.push_back({q.Int(3), q.Int(0), std::move(node)});
+    }
+    if (!q.LastError.isEmpty())
+        throw EDatabaseError(q.LastError.toStdString());
+    q.Close();
+    std::sort(rows.begin(), rows.end(),
+              [](const TRow& a, const TRow& b) { return a.Parent != b.Parent ? a.Parent < b.Parent : a.ID < b.ID; });
+    children.reserve(children.size() + qsizetype(rows.size()) / 4);
+    QList<TZarnTreeNode*>* siblings = nullptr;
+    int siblingsOf = 0;
+    for (TRow& row : rows) {
+        // One hash lookup per parent, not per row.
+        if (!siblings || row.Parent != siblingsOf) {
+            siblings = &children[row.Parent];
+            siblingsOf = row.Parent;
+        }
+        siblings->append(row.Node.release());
+    }
+}
+
+// Links the nodes read to the placed ones and to each other, breadth first: a child may have a
+// lower ID than its parent (rows written by another program, or moved by a repair). Rows that
+// no chain links to a placed node (missing parent, a loop) stay in children.
+void LinkChildren(QList<QTreeWidgetItem*> placed, TChildren& children)
+{
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        const TTreeObject* d = NodeData(placed[i]);
+        if (!d)
+            continue;
+        const QList<TZarnTreeNode*> mine = children.take(d->FolderID);
+        for (TZarnTreeNode* child : mine) {
+            placed[i]->addChild(child);
+            placed.append(child);
+        }
+    }
+}
+
+} // namespace
+
 void TZarnTree::LoadTree()
+{
+    LoadNodes(true);
+}
+
+void TZarnTree::LoadDisks()
+{
+    LoadNodes(false);
+    FDisksOnly = true;
+}
+
+void TZarnTree::LoadNodes(bool withFolders)
 {
     const TUpdatesOff updatesOff(FTreeView);
 
@@ -254,63 +348,57 @@ void TZarnTree::LoadTree()
     } handover{FTreeView, tops};
 
     // One parent lookup per distinct parent: the newly loaded nodes by folder ID.
-    QHash<int, QTreeWidgetItem*> byID;
+    QSet<int> loaded;
 
-    TMyQuery q(DM);
-    q.Open(QStringLiteral("Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is null order by ID"));
-    for (q.First(); !q.Eof(); q.Next()) {
-        auto data = std::make_unique<TTreeObject>();
-        data->FolderID = q.FieldByName(QStringLiteral("ID")).toInt();
-        data->Path = q.FieldByName(QStringLiteral("PATH")).toString();
-        data->ImageIndex = DiskImageIndex(data->FolderID);
-        auto* node = new TZarnTreeNode(std::move(data), FIcons ? FIcons->Images() : nullptr);
-        node->setText(0, q.FieldByName(QStringLiteral("NAME")).toString());
+    // The disks' paths come with their root folders: one query instead of one per disk.
+    const TImageList* images = FIcons ? FIcons->Images() : nullptr;
+    TRowReader q(DM);
+    if (!q.Open(QStringLiteral("Select f.ID, f.NAME, f.PATH, d.PATH from FOLDERS f left join DISKS d on d.ID = "
+                               "f.IDDISK where f.PARENTID is null order by f.ID")))
+        throw EDatabaseError(q.LastError.toStdString());
+    while (q.Fetch()) {
+        const int image = q.IsNull(3) || !FIcons ? -1 : FIcons->IconIndex(q.Text(3).left(3));
+        auto* node = new TZarnTreeNode(TTreeObject{q.Int(0), image, q.Text(2)}, images);
+        node->setText(0, q.Text(1));
         tops.append(node);
-        byID.insert(node->Data()->FolderID, node);
+        loaded.insert(node->Data()->FolderID);
     }
+    if (!q.LastError.isEmpty())
+        throw EDatabaseError(q.LastError.toStdString());
     q.Close();
+    if (!withFolders)
+        return;
 
-    // A child may have a lower ID than its parent (rows written by another program, or moved
-    // by a repair), so the nodes are linked only once all are read: from each placed node to
-    // its children in ID order. Rows that no chain links to a disk (missing parent, a loop)
-    // stay out.
-    QHash<int, QList<TZarnTreeNode*>> children;
-    q.Open(QStringLiteral(
-        "Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is not null order by PARENTID, ID"));
-    struct Unplaced {
-        QHash<int, QList<TZarnTreeNode*>>& nodes;
-        ~Unplaced()
-        {
-            for (const QList<TZarnTreeNode*>& list : std::as_const(nodes))
-                qDeleteAll(list);
-        }
-    } unplaced{children};
-    for (q.First(); !q.Eof(); q.Next()) {
-        auto data = std::make_unique<TTreeObject>();
-        data->FolderID = q.FieldByName(QStringLiteral("ID")).toInt();
-        data->Path = q.FieldByName(QStringLiteral("PATH")).toString();
-        auto* node = new TZarnTreeNode(std::move(data), FIcons ? FIcons->Images() : nullptr);
-        children[q.FieldByName(QStringLiteral("PARENTID")).toInt()].append(node);
-        node->setText(0, q.FieldByName(QStringLiteral("NAME")).toString());
-    }
-    q.Close();
-
+    TChildren children;
+    TUnplaced unplaced{children};
+    ReadChildren(QStringLiteral(
+                     "Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is not null"),
+                 QVariant(), images, children);
     QList<QTreeWidgetItem*> placed = tops;
     // Parents among the nodes that were there before this load.
     for (auto it = children.cbegin(); it != children.cend(); ++it)
-        if (!byID.contains(it.key()))
+        if (!loaded.contains(it.key()))
             if (QTreeWidgetItem* old = FindNodeByID(it.key()))
                 placed.append(old);
-    for (qsizetype i = 0; i < placed.size(); ++i) {
-        const TTreeObject* d = NodeData(placed[i]);
-        if (!d)
-            continue;
-        const QList<TZarnTreeNode*> mine = children.take(d->FolderID);
-        for (TZarnTreeNode* child : mine) {
-            placed[i]->addChild(child);
-            placed.append(child);
-        }
-    }
+    LinkChildren(placed, children);
+}
+
+void TZarnTree::LoadDiskFolders(QTreeWidgetItem* root)
+{
+    const TTreeObject* d = NodeData(root);
+    // A disk made in this run has its folders already, as has one whose folders came before.
+    if (!FDisksOnly || !d || root->parent() || root->childCount() > 0 || FFoldersLoaded.contains(d->FolderID))
+        return;
+    FFoldersLoaded.insert(d->FolderID);
+    const TUpdatesOff updatesOff(FTreeView);
+    TChildren children;
+    TUnplaced unplaced{children};
+    ReadChildren(QStringLiteral("with recursive SUB as (select ID, NAME, PATH, PARENTID from FOLDERS where "
+                                "PARENTID = :ID union all select f.ID, f.NAME, f.PATH, f.PARENTID from FOLDERS f "
+                                "join SUB on f.PARENTID = SUB.ID) "
+                                "select ID, NAME, PATH, PARENTID from SUB"),
+                 d->FolderID, FIcons ? FIcons->Images() : nullptr, children);
+    LinkChildren({root}, children);
 }
 
 QTreeWidgetItem* TZarnTree::AddDisk(QTreeWidgetItem* /*sibling*/, const QString& path, int& diskID)
@@ -363,6 +451,7 @@ QTreeWidgetItem* TZarnTree::AddRootFolder(int diskID, const QString& name, const
     auto* node = new TZarnTreeNode(std::move(data), FIcons ? FIcons->Images() : nullptr);
     node->setText(0, name);
     FTreeView->addTopLevelItem(node);
+    FFoldersLoaded.insert(folderID);
     return node;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QTreeWidgetItem>
@@ -19,19 +20,27 @@ struct TTreeObject {
 };
 
 // A tree node that owns its data object and sorts among its siblings by text the way the
-// user's locale does (case only breaks ties).
+// user's locale does (case only breaks ties). The data lives in the node itself: a big catalog
+// has tens of thousands of nodes, and a separate object cost each one another allocation.
 class TZarnTreeNode : public QTreeWidgetItem {
 public:
+    TZarnTreeNode(TTreeObject data, const TImageList* images);
     TZarnTreeNode(std::unique_ptr<TTreeObject> data, const TImageList* images);
-    TTreeObject* Data() const { return FData.get(); }
-    void ReleaseData() { FData.reset(); }
+    TTreeObject* Data() { return FHasData ? &FData : nullptr; }
+    const TTreeObject* Data() const { return FHasData ? &FData : nullptr; }
+    void ReleaseData()
+    {
+        FHasData = false;
+        FData.Path.clear();
+    }
     bool operator<(const QTreeWidgetItem& other) const override;
     // The node's image: a disk with a drive icon shows it always; every other node shows the
     // closed folder, and the open one while selected.
     QVariant data(int column, int role) const override;
 
 private:
-    std::unique_ptr<TTreeObject> FData;
+    TTreeObject FData;
+    bool FHasData;
     const TImageList* FImages;
 };
 
@@ -106,6 +115,12 @@ public:
     // Appends the folders of the open catalog; does not clear first. A query that cannot be
     // opened raises EDatabaseError after the nodes read so far were added.
     void LoadTree();
+    // Appends the disks only (their root folders), for runs that work on a few disks of a big
+    // catalog; LoadDiskFolders brings a disk's folders when it is worked on.
+    void LoadDisks();
+    // After LoadDisks: appends the folders below the disk node `root`, once. Does nothing when
+    // the whole tree was loaded. Raises EDatabaseError like LoadTree.
+    void LoadDiskFolders(QTreeWidgetItem* root);
 
     // Inserts the DISKS row and its root folder and appends the disk's node. diskID receives
     // the new disk's identifier (-1 when the disk row could not be inserted). No node is made
@@ -142,6 +157,10 @@ private:
     TIcons* FIcons;
     TVolumeInfo FVolumeInfo;
     bool FDeleteHookBound = true;
+    bool FDisksOnly = false;       // LoadDisks: the folders come per disk
+    QSet<int> FFoldersLoaded;      // the root folder IDs whose folders came so
+
+    void LoadNodes(bool withFolders);
 };
 
 // Pre-order neighbours in the whole tree, regardless of expansion.

@@ -3,6 +3,7 @@
 #include "catalog/FbBridge.h"
 
 #include <QDateTime>
+#include <cstring>
 #include <ibase.h>
 
 using namespace fb;
@@ -409,4 +410,240 @@ QVariant TMyQuery::FieldByName(const QString& name) const
     if (it == d->fieldIndex.constEnd())
         throw EDatabaseError(("Field '" + name + "' not found").toStdString());
     return Field(*it);
+}
+
+// --- TRowReader -----------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+T LoadAt(const unsigned char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+} // namespace
+
+struct TRowReader::Impl {
+    struct Column {
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+        unsigned type = 0;
+        int scale = 0;
+        unsigned length = 0;
+        QString alias;
+    };
+    TDM* dm = nullptr;
+    ITransaction* transaction = nullptr;
+    bool ownTransaction = true;
+    IStatement* statement = nullptr;
+    Firebird::IResultSet* cursor = nullptr;
+    Firebird::IMessageMetadata* outMeta = nullptr;
+    std::vector<unsigned char> row;
+    std::vector<Column> columns;
+    bool onRow = false;
+
+    const unsigned char* At(int col, unsigned& type, int& scale) const
+    {
+        if (!onRow || col < 0 || col >= int(columns.size()))
+            return nullptr;
+        const Column& c = columns[size_t(col)];
+        if (LoadAt<short>(row.data() + c.nullOffset))
+            return nullptr;
+        type = c.type;
+        scale = c.scale;
+        return row.data() + c.offset;
+    }
+
+    void Release()
+    {
+        CheckStatusWrapper st(Master()->getStatus());
+        if (cursor) {
+            cursor->close(&st);
+            if (st.getState() & IStatus::STATE_ERRORS)
+                cursor->release();
+            cursor = nullptr;
+        }
+        if (outMeta) {
+            outMeta->release();
+            outMeta = nullptr;
+        }
+        if (statement) {
+            statement->release();
+            statement = nullptr;
+        }
+        columns.clear();
+        onRow = false;
+        if (transaction && ownTransaction) {
+            st.init();
+            transaction->commit(&st);
+            if (st.getState() & IStatus::STATE_ERRORS)
+                Rollback(st, transaction);
+        }
+        transaction = nullptr;
+    }
+};
+
+TRowReader::TRowReader(TDM* dm) : d(std::make_unique<Impl>())
+{
+    d->dm = dm ? dm : DM;
+}
+
+TRowReader::~TRowReader()
+{
+    Close();
+}
+
+bool TRowReader::Open(const QString& sql, const QVariant& params)
+{
+    Close();
+    LastError.clear();
+    Firebird::IAttachment* att = AttachmentOf(d->dm);
+    if (!att) {
+        LastError = NO_CATALOG;
+        return false;
+    }
+    CheckStatusWrapper st(Master()->getStatus());
+    try {
+        d->ownTransaction = d->dm->WorkTransaction() == nullptr;
+        d->transaction = d->ownTransaction ? StartTransaction(st, att, {}) : d->dm->WorkTransaction();
+        d->statement = att->prepare(&st, d->transaction, 0, PositionalSQL(sql).toUtf8().constData(), 3,
+                                    IStatement::PREPARE_PREFETCH_METADATA);
+        Check(st);
+        Ref<Firebird::IMessageMetadata> inMeta(d->statement->getInputMetadata(&st));
+        Check(st);
+        InputMessage in(st, inMeta.get(), ParamList(params));
+        d->outMeta = d->statement->getOutputMetadata(&st);
+        Check(st);
+        const unsigned count = d->outMeta->getCount(&st);
+        Check(st);
+        d->columns.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            Impl::Column& c = d->columns[i];
+            c.offset = d->outMeta->getOffset(&st, i);
+            c.nullOffset = d->outMeta->getNullOffset(&st, i);
+            c.type = d->outMeta->getType(&st, i) & ~1u;
+            c.scale = d->outMeta->getScale(&st, i);
+            c.length = d->outMeta->getLength(&st, i);
+            c.alias = QString::fromUtf8(d->outMeta->getAlias(&st, i)).toUpper();
+            Check(st);
+        }
+        d->row.assign(d->outMeta->getMessageLength(&st), 0);
+        Check(st);
+        d->cursor = d->statement->openCursor(&st, d->transaction, in.Metadata(), in.Buffer(), d->outMeta, 0);
+        Check(st);
+        return true;
+    } catch (const FbError& e) {
+        if (d->ownTransaction)
+            Rollback(st, d->transaction);
+        d->transaction = nullptr;
+        d->Release();
+        LastError = e.message;
+        return false;
+    }
+}
+
+bool TRowReader::Fetch()
+{
+    d->onRow = false;
+    if (!d->cursor)
+        return false;
+    CheckStatusWrapper st(Master()->getStatus());
+    d->onRow = d->cursor->fetchNext(&st, d->row.data()) == IStatus::RESULT_OK;
+    if (st.getState() & IStatus::STATE_ERRORS) {
+        d->onRow = false;
+        LastError = StatusText(&st);
+    }
+    return d->onRow;
+}
+
+void TRowReader::Close()
+{
+    d->Release();
+}
+
+int TRowReader::FieldCount() const
+{
+    return int(d->columns.size());
+}
+
+int TRowReader::IndexOf(const QString& name) const
+{
+    const QString upper = name.toUpper();
+    for (size_t i = 0; i < d->columns.size(); ++i)
+        if (d->columns[i].alias == upper)
+            return int(i);
+    return -1;
+}
+
+bool TRowReader::IsNull(int col) const
+{
+    unsigned type;
+    int scale;
+    return d->At(col, type, scale) == nullptr;
+}
+
+qint64 TRowReader::Int64(int col) const
+{
+    unsigned type;
+    int scale;
+    const unsigned char* p = d->At(col, type, scale);
+    if (!p)
+        return 0;
+    if (scale == 0) {
+        switch (type) {
+        case SQL_SHORT:
+            return LoadAt<int16_t>(p);
+        case SQL_LONG:
+            return LoadAt<int32_t>(p);
+        case SQL_INT64:
+            return LoadAt<int64_t>(p);
+        default:
+            break;
+        }
+    }
+    return Value(col).toLongLong();
+}
+
+int TRowReader::Int(int col) const
+{
+    return int(Int64(col));
+}
+
+double TRowReader::Double(int col) const
+{
+    unsigned type;
+    int scale;
+    const unsigned char* p = d->At(col, type, scale);
+    if (!p)
+        return 0;
+    if (type == SQL_DOUBLE)
+        return LoadAt<double>(p);
+    return Value(col).toDouble();
+}
+
+QString TRowReader::Text(int col) const
+{
+    unsigned type;
+    int scale;
+    const unsigned char* p = d->At(col, type, scale);
+    if (!p)
+        return QString();
+    if (type == SQL_VARYING)
+        return QString::fromUtf8(reinterpret_cast<const char*>(p + 2), LoadAt<uint16_t>(p));
+    return Value(col).toString();
+}
+
+QVariant TRowReader::Value(int col) const
+{
+    if (!d->onRow || col < 0 || col >= int(d->columns.size()))
+        return QVariant();
+    CheckStatusWrapper st(Master()->getStatus());
+    try {
+        return ReadColumn(st, d->outMeta, unsigned(col), d->row.data());
+    } catch (const FbError&) {
+        return QVariant();
+    }
 }

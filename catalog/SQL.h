@@ -118,3 +118,40 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// A forward-only reader for the loops that walk many rows (the tree, the file list, sums). The
+// places and types of the columns are read once when the statement opens; each row is then read
+// by column position straight from the fetch buffer, without QVariants and without name lookups.
+// Runs in the same transaction as TMyQuery would. Never throws.
+class TRowReader {
+public:
+    explicit TRowReader(TDM* dm = nullptr);
+    ~TRowReader();
+    TRowReader(const TRowReader&) = delete;
+    TRowReader& operator=(const TRowReader&) = delete;
+
+    // Opens `sql`; false (and LastError) when it cannot be opened. No row is current yet.
+    bool Open(const QString& sql, const QVariant& params = QVariant());
+    // Moves to the next row; false at the end and on failure (then LastError is set).
+    bool Fetch();
+    void Close();
+
+    int FieldCount() const;
+    // The position of a column by its alias, -1 when there is none (for use before the loop).
+    int IndexOf(const QString& name) const;
+
+    // The current row's value of column `col`; SQL NULL and an unknown column read as 0 or "".
+    bool IsNull(int col) const;
+    int Int(int col) const;
+    qint64 Int64(int col) const;
+    double Double(int col) const;
+    QString Text(int col) const;
+    // Any column as TMyQuery::Field would give it.
+    QVariant Value(int col) const;
+
+    QString LastError;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

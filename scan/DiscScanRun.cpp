@@ -732,8 +732,12 @@ QTreeWidgetItem* DiskRootNode(TZarnTree& tree, int diskID)
     if (!ExecSQL(QStringLiteral("select id from folders where iddisk=:iddisk and parentid is null"), diskID, folder)
         || IsSQLError(folder))
         return nullptr;
-    if (!folder.isNull())
-        return tree.FindSiblingByID(nullptr, folder.toInt());
+    if (!folder.isNull()) {
+        QTreeWidgetItem* node = tree.FindSiblingByID(nullptr, folder.toInt());
+        // A tree of the disks only gets this disk's folders now.
+        tree.LoadDiskFolders(node);
+        return node;
+    }
     // A disk row without its root folder: it could not be seen nor updated; it gets it back.
     TMyQuery q(DM);
     QString status;

@@ -20,6 +20,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <malloc.h>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -130,12 +134,54 @@ bool Generate(const QString& path)
     return QFile::copy(made, path);
 }
 
-double TimeMs(const std::function<void()>& f)
+// A line of /proc/self/status in kB ("VmHWM", "VmRSS").
+long StatusKB(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return -1;
+}
+
+// The engine's own time for a query: every row fetched into the message buffer, nothing read
+// out of it.
+void FetchOnly(TDM& dm, const QString& sql, const QVariant& params = QVariant())
+{
+    TRowReader r(&dm);
+    if (!r.Open(sql, params))
+        std::fprintf(stderr, "failed: %s\n", qPrintable(r.LastError));
+    while (r.Fetch()) {
+    }
+}
+
+const char* const RootsSQL = "Select f.ID, f.NAME, f.PATH, d.PATH from FOLDERS f left join DISKS d on d.ID = f.IDDISK "
+                             "where f.PARENTID is null order by f.ID";
+const char* const FoldersSQL = "Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is not null";
+
+// Wall-clock and CPU times of repeated runs. The CPU time (of the whole process, so the embedded
+// engine's threads count too) is what to compare on a machine that others are loading.
+struct TTimes {
+    std::vector<double> Wall, Cpu;
+};
+
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+void Time(TTimes& times, const std::function<void()>& f)
 {
     QElapsedTimer t;
+    const double cpu = CpuMs();
     t.start();
     f();
-    return t.nsecsElapsed() / 1e6;
+    times.Wall.push_back(t.nsecsElapsed() / 1e6);
+    times.Cpu.push_back(CpuMs() - cpu);
 }
 
 } // namespace
@@ -170,19 +216,41 @@ int main(int argc, char* argv[])
     treeWidget.show();
     listWidget.show();
 
-    std::vector<double> load, loadSorted, fill, stats, queries, icons200, allStats;
+    app.processEvents();
+    const long rssBefore = StatusKB("VmRSS");
+    const size_t heapBefore = mallinfo2().uordblks;
+    TTimes load, loadSorted, fill, stats, queries, icons200, allStats, engineTree, engineFill, engineStats;
+    long hwmShown = 0, rssShown = 0;
+    double bytesPerNode = 0;
     QTreeWidgetItem* bigFolder = nullptr;
     QTreeWidgetItem* bigDisk = nullptr;
     int folders = 0, rows = 0;
     TSubtreeStatistics s;
     for (int run = 0; run < runs; ++run) {
-        load.push_back(TimeMs([&] {
+        Time(load, [&] {
             tree.ClearTree();
             treeWidget.setSortingEnabled(false);
             tree.LoadTree();
-        }));
+        });
+        if (run == 0) {
+            int nodes = 0;
+            for (QTreeWidgetItem* n = treeWidget.topLevelItem(0); n; n = NextNode(n))
+                ++nodes;
+            bytesPerNode = double(mallinfo2().uordblks - heapBefore) / std::max(1, nodes);
+            // The memory of the program as the user has it: the tree sorted and painted, before
+            // anything else of this benchmark ran.
+            tree.SortAll();
+            app.processEvents();
+            treeWidget.repaint();
+            hwmShown = StatusKB("VmHWM");
+            rssShown = StatusKB("VmRSS");
+        }
+        Time(engineTree, [&] {
+            FetchOnly(dm, RootsSQL);
+            FetchOnly(dm, FoldersSQL);
+        });
         // Where LoadTree's time goes: the two queries walked alone, and the disks' icon lookups.
-        queries.push_back(TimeMs([&] {
+        Time(queries, [&] {
             TMyQuery q(&dm);
             for (const char* sql : {"Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is null order by ID",
                                     "Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is not null order by "
@@ -196,18 +264,19 @@ int main(int argc, char* argv[])
                 }
                 q.Close();
             }
-        }));
-        icons200.push_back(TimeMs([&] {
+        });
+        Time(icons200, [&] {
             for (int i = 0; i < treeWidget.topLevelItemCount(); ++i)
                 tree.DiskImageIndex(NodeData(treeWidget.topLevelItem(i))->FolderID);
-        }));
-        loadSorted.push_back(TimeMs([&] {
+        });
+        Time(loadSorted, [&] {
             tree.ClearTree();
             treeWidget.setSortingEnabled(false);
             tree.LoadTree();
             tree.SortAll();
             app.processEvents();
-        }));
+        });
+
         // The folder with the most files and the disk with the most files, from the catalog.
         QVariant id;
         ExecSQL("select first 1 IDFOLDER from FILES group by IDFOLDER order by count(*) desc", QVariant(), id);
@@ -223,18 +292,25 @@ int main(int argc, char* argv[])
         folders = 0;
         for (QTreeWidgetItem* n = treeWidget.topLevelItem(0); n; n = NextNode(n))
             ++folders;
-        fill.push_back(TimeMs([&] {
+        Time(fill, [&] {
             FillCatalogList(list, &icons, &treeWidget, bigFolder);
             app.processEvents();
-        }));
+        });
         rows = listWidget.topLevelItemCount();
-        stats.push_back(TimeMs([&] {
+        Time(engineFill, [&] {
+            FetchOnly(dm, "Select * from FILES where IDFOLDER=:IDFOLDER", NodeData(bigFolder)->FolderID);
+        });
+        Time(engineStats, [&] {
+            for (const QString& chunk : SplitInList(TZarnTree::SubtreeIDList(bigDisk)))
+                FetchOnly(dm, "select count(id), sum(duration), sum(filesize) from files where idfolder in (" + chunk + ")");
+        });
+        Time(stats, [&] {
             if (!SubtreeStatistics(bigDisk, s))
                 std::fprintf(stderr, "statistics failed\n");
             FolderStatisticsText(s);
-        }));
+        });
         // The in-list split at work: the files of all 40,000 folders, summed in chunks.
-        allStats.push_back(TimeMs([&] {
+        Time(allStats, [&] {
             QStringList ids;
             for (int i = 0; i < treeWidget.topLevelItemCount(); ++i)
                 ids << TZarnTree::SubtreeIDList(treeWidget.topLevelItem(i));
@@ -247,18 +323,30 @@ int main(int argc, char* argv[])
             }
             if (files != 400000)
                 std::fprintf(stderr, "all folders: %lld files\n", static_cast<long long>(files));
-        }));
+        });
     }
     std::printf("tree: %d nodes; list: %d rows; biggest disk: %lld files in %d folders\n", folders, rows,
                 static_cast<long long>(s.FileCount), s.SubfolderCount + 1);
-    std::printf("LoadTree                    median %8.1f ms (goal < 1000)\n", Median(load));
-    std::printf("  of which the two queries  median %8.1f ms\n", Median(queries));
-    std::printf("  of which the disk icons   median %8.1f ms\n", Median(icons200));
-    std::printf("LoadTree + sort + paint     median %8.1f ms\n", Median(loadSorted));
-    std::printf("FillFileList (%d rows)    median %8.1f ms (goal < 200)\n", rows, Median(fill));
-    std::printf("ShowFolderStatistics        median %8.1f ms (goal < 500)\n", Median(stats));
-    std::printf("Files of all %d folders     median %8.1f ms (%lld in-lists of at most %d)\n", folders,
-                Median(allStats), static_cast<long long>((folders + InListChunk - 1) / InListChunk),
-                InListChunk);
+    const auto row = [](const QString& what, const TTimes& t, const TTimes* engine, const char* goal) {
+        std::printf("%-42s %7.1f %7.1f", qPrintable(what), Median(t.Wall), Median(t.Cpu));
+        if (engine)
+            std::printf(" %7.1f %7.1f", Median(engine->Wall), Median(engine->Cpu));
+        else
+            std::printf(" %15s", "");
+        std::printf("  %s\n", goal);
+    };
+    std::printf("medians of %d runs, ms                      wall     cpu  engine (wall, cpu)  goal\n", runs);
+    row("LoadTree (two queries, nodes)", load, &engineTree, "");
+    row("  earlier: sorted queries read by TMyQuery", queries, nullptr, "");
+    row("  the disk icons looked up one by one", icons200, nullptr, "");
+    row("LoadTree + sort + paint", loadSorted, &engineTree, "< 150 ms, fetch < 2x engine");
+    row(QString("FillFileList (%1 rows) + paint").arg(rows), fill, &engineFill, "< 30 ms");
+    row("ShowFolderStatistics (biggest disk)", stats, &engineStats, "< 20 ms");
+    row(QString("files of all %1 folders (%2 in-lists)").arg(folders).arg((folders + InListChunk - 1) / InListChunk),
+        allStats, nullptr, "");
+    std::printf("%-42s %7ld MB %23s  < 100 MB\n", "VmHWM with the tree shown", hwmShown / 1024, "");
+    std::printf("%-42s %7ld MB (before the tree %ld MB)\n", "VmRSS with the tree shown", rssShown / 1024,
+                rssBefore / 1024);
+    std::printf("%-42s %7.0f B\n", "heap per tree node (first load)", bytesPerNode);
     return 0;
 }

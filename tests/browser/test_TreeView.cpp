@@ -340,3 +340,48 @@ TEST_F(BrowserTest, PathIndexKeepsFoldersThatDifferOnlyInCase)
     index.AddSubtree(node(jazz));
     EXPECT_EQ(index.Find("E:\\M\\jazz\\sub"), node(sub));
 }
+
+TEST_F(BrowserTest, LoadDisksBringsADisksFoldersOnlyWhenAsked)
+{
+    const int one = Disk("One", "D:\\");
+    const int low = Folder("Low", "D:\\High\\Low", one);
+    const int high = Folder("High", "D:\\High", one);
+    ASSERT_TRUE(ExecSQL("update folders set parentid=? where id=?", QVariantList{high, low})); // parent after child
+    Folder("Deep", "D:\\High\\Low\\Deep", low);
+    const int two = Disk("Two", "E:\\");
+    Folder("Other", "E:\\Other", two);
+    const auto shape = [](QTreeWidgetItem* n) {
+        QStringList s;
+        for (QTreeWidgetItem* x = n; x && (x == n || NodeLevel(x) > NodeLevel(n)); x = NextNode(x))
+            s << QString("%1%2").arg(QString(NodeLevel(x), u' '), x->text(0));
+        return s;
+    };
+    Tree->LoadTree();
+    const QStringList whole = shape(TreeWidget.topLevelItem(0));
+    ASSERT_EQ(whole.size(), 4);
+    Tree->LoadDiskFolders(TreeWidget.topLevelItem(0)); // the whole tree is there: nothing to add
+    EXPECT_EQ(shape(TreeWidget.topLevelItem(0)), whole);
+
+    Tree->ClearTree();
+    Tree->LoadDisks();
+    ASSERT_EQ(Texts(Tops(TreeWidget)), (QStringList{"One", "Two"}));
+    EXPECT_EQ(TreeWidget.topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(NodeData(TreeWidget.topLevelItem(1))->ImageIndex, Icons->IconIndex("e:\\"));
+    for (int i = 0; i < 2; ++i) // the second time adds nothing
+        Tree->LoadDiskFolders(TreeWidget.topLevelItem(0));
+    EXPECT_EQ(shape(TreeWidget.topLevelItem(0)), whole);
+    EXPECT_EQ(TreeWidget.topLevelItem(1)->childCount(), 0);
+
+    // A disk made after the load has its folders from its run, none from the catalog.
+    Tree->SetVolumeInfo([](const QString&, QString& label, QString& serial) {
+        label = "Three";
+        serial = "0A1B2C3D";
+        return true;
+    });
+    int id = 0;
+    QTreeWidgetItem* added = Tree->AddDisk(nullptr, "F:\\", id);
+    ASSERT_NE(added, nullptr);
+    ASSERT_NE(Tree->AddFolder(added, "New", "F:\\New"), nullptr);
+    Tree->LoadDiskFolders(added);
+    EXPECT_EQ(added->childCount(), 1);
+}

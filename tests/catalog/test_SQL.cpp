@@ -285,3 +285,51 @@ TEST_F(CatalogTest, CatalogsHaveForcedWritesOn)
     ASSERT_TRUE(DM->OpenCatalog(FPath));
     EXPECT_TRUE(DM->ForcedWrites());
 }
+
+TEST_F(CatalogTest, RowReaderReadsWhatTheQueryReads)
+{
+    ASSERT_TRUE(ExecSQL("create table MIXED (ID integer, SMALL smallint, BIG bigint, R double precision, "
+                        "M numeric(9,2), S varchar(30), C char(6), T timestamp, FLAG boolean)"))
+        << LastSQLError().toStdString();
+    const QDateTime when(QDate(2001, 2, 3), QTime(4, 5, 6));
+    ASSERT_TRUE(ExecSQL("insert into MIXED values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                        QVariantList{7, -3, (qlonglong(1) << 40) + 1, 2.25, 12.5, QString::fromUtf8("Píseň č. 1"),
+                                     "ab", when, true}));
+    ASSERT_TRUE(ExecSQL("insert into MIXED (ID) values (8)")); // the rest NULL
+    TMyQuery q;
+    q.Open("select * from MIXED order by ID");
+    TRowReader r;
+    ASSERT_TRUE(r.Open("select * from MIXED order by ID")) << r.LastError.toStdString();
+    ASSERT_EQ(r.FieldCount(), q.FieldCount());
+    EXPECT_EQ(r.IndexOf("s"), 5);
+    EXPECT_EQ(r.IndexOf("NOPE"), -1);
+    int rows = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ASSERT_TRUE(r.Fetch());
+        ++rows;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const QVariant v = q.Field(i);
+            SCOPED_TRACE(testing::Message() << "row " << rows << " column " << i);
+            EXPECT_EQ(r.Value(i), v);
+            EXPECT_EQ(r.IsNull(i), v.isNull());
+            EXPECT_EQ(r.Text(i), v.isNull() ? QString() : v.toString());
+            if (v.typeId() != QMetaType::QDateTime && v.typeId() != QMetaType::QString) {
+                EXPECT_EQ(r.Int64(i), v.toLongLong());
+                EXPECT_EQ(r.Int(i), v.toInt());
+                EXPECT_EQ(r.Double(i), v.toDouble());
+            }
+        }
+    }
+    EXPECT_EQ(rows, 2);
+    EXPECT_FALSE(r.Fetch());
+    EXPECT_TRUE(r.LastError.isEmpty());
+    // Past the end, and for a column that is not there, every read is empty.
+    EXPECT_EQ(r.Int(0), 0);
+    EXPECT_TRUE(r.Text(99).isEmpty());
+    r.Close();
+    EXPECT_FALSE(r.Fetch());
+
+    EXPECT_FALSE(r.Open("select * from missing_table"));
+    EXPECT_FALSE(r.LastError.isEmpty());
+    EXPECT_FALSE(r.Fetch());
+}
