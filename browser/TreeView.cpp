@@ -24,8 +24,17 @@ TZarnTreeNode::TZarnTreeNode(std::unique_ptr<TTreeObject> data, const TImageList
 {
 }
 
+TZarnTreeNode::TZarnTreeNode(TTreeObject data, QString name, const TImageList* images)
+    : FData(std::move(data)), FHasData(true), FImages(images), FName(std::move(name))
+{
+}
+
 QVariant TZarnTreeNode::data(int column, int role) const
 {
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        QVariant set = QTreeWidgetItem::data(column, role);
+        return set.isValid() || FName.isNull() ? set : QVariant(FName);
+    }
     if (role != Qt::DecorationRole || column != 0 || !FImages)
         return QTreeWidgetItem::data(column, role);
     if (!parent() && FHasData && FData.ImageIndex > 0)
@@ -282,8 +291,7 @@ void ReadChildren(const QString& sql, const QVariant& params, const TImageList* 
     if (!q.Open(sql, params))
         throw EDatabaseError(q.LastError.toStdString());
     while (q.Fetch()) {
-        auto node = std::make_unique<TZarnTreeNode>(TTreeObject{q.Int(0), 0, q.Text(2)}, images);
-        node->setText(0, q.Text(1));
+        auto node = std::make_unique<TZarnTreeNode>(TTreeObject{q.Int(0), 0, q.Text(2)}, q.Text(1), images);
         rows.push_back({q.Int(3), q.Int(0), std::move(node)});
     }
     if (!q.LastError.isEmpty())
@@ -358,8 +366,7 @@ void TZarnTree::LoadNodes(bool withFolders)
         throw EDatabaseError(q.LastError.toStdString());
     while (q.Fetch()) {
         const int image = q.IsNull(3) || !FIcons ? -1 : FIcons->IconIndex(q.Text(3).left(3));
-        auto* node = new TZarnTreeNode(TTreeObject{q.Int(0), image, q.Text(2)}, images);
-        node->setText(0, q.Text(1));
+        auto* node = new TZarnTreeNode(TTreeObject{q.Int(0), image, q.Text(2)}, q.Text(1), images);
         tops.append(node);
         loaded.insert(node->Data()->FolderID);
     }

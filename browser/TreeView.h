@@ -26,6 +26,9 @@ class TZarnTreeNode : public QTreeWidgetItem {
 public:
     TZarnTreeNode(TTreeObject data, const TImageList* images);
     TZarnTreeNode(std::unique_ptr<TTreeObject> data, const TImageList* images);
+    // A node whose caption is `name` until setText gives it another: the loaded tree's
+    // captions are kept here rather than in the item's per-column value lists.
+    TZarnTreeNode(TTreeObject data, QString name, const TImageList* images);
     TTreeObject* Data() { return FHasData ? &FData : nullptr; }
     const TTreeObject* Data() const { return FHasData ? &FData : nullptr; }
     void ReleaseData()
@@ -35,13 +38,15 @@ public:
     }
     bool operator<(const QTreeWidgetItem& other) const override;
     // The node's image: a disk with a drive icon shows it always; every other node shows the
-    // closed folder, and the open one while selected.
+    // closed folder, and the open one while selected. The caption is the one set by setText,
+    // else the name given at construction.
     QVariant data(int column, int role) const override;
 
 private:
     TTreeObject FData;
     bool FHasData;
     const TImageList* FImages;
+    QString FName;
 };
 
 // The data object of a node, or null for a node that carries none (or for null).
