@@ -310,6 +310,22 @@ public:
     // the list. True when it was found on the same drive letter.
     bool FindFileInCatalog(const QString& path);
 
+    // Editing the catalog (MainEdit.cpp). Changes happen whole or not at all; a failure is
+    // reported and leaves the tree and the list as they were.
+    static constexpr int MaxNameLength = 100; // FOLDERS.NAME and DISKS.NAME
+    void menuRenameClick();
+    // The end of a rename: writes the committed text, or restores the old one when refused.
+    void TreeViewEdited(QTreeWidgetItem* node);
+    // Writes a node's new name (a disk node also names its disk row); false with error otherwise.
+    bool RenameNode(QTreeWidgetItem* node, const QString& name, QString& error);
+    // The selected tree node: a disk with its disk row, or a folder, with all below it.
+    void menuRemoveDiskClick();
+    // The selected list rows: files, and folders (or disks) through their own nodes.
+    void menuListRemoveClick();
+    // Deletes the files and the rows of the nodes' subtrees (children before parents) in one
+    // transaction; the tree and the list are not touched.
+    bool RemoveFromCatalog(const QList<QTreeWidgetItem*>& nodes, const QList<int>& fileIDs, QString& error);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -324,6 +340,10 @@ private:
     };
     int FTreeChangeLocks = 0;
     void CreateCatalogFileCommands();
+    void CreateEditCommands();
+    void EndRename();
+    QTreeWidgetItem* FRenameNode = nullptr;
+    QString FRenameOld;
     bool OpenCatalogFile(const QString& path, QString& reason);
     // After a failed open: the previous catalog again, else a new one, else the end.
     void ReturnToCatalog(const QString& previous);

@@ -110,6 +110,7 @@ void TfMain::CreateCatalogView()
     CreateCatalogFileCommands();
     CreatePlayCommands();
     CreateSearchCommands();
+    CreateEditCommands();
 }
 
 void TfMain::ReleaseCatalogView()

@@ -294,14 +294,16 @@ TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
                           "AudioDeviceFailed", "PlaylistSaveFailed", "PopularitySaveFailed", "CatalogOpenFailed", "CatalogCreateFailed",
                           "CatalogMissing", "CatalogCreatedInstead", "CatalogSaveFailed", "CatalogFileGone",
                           "CatalogSameFile", "NoCatalogExit", "NotOnDrive", "ScanStopped", "FolderStatistics",
-                          "SelectionStatistics", "OpenCatalogTitle", "SaveCatalogTitle"};
+                          "SelectionStatistics", "OpenCatalogTitle", "SaveCatalogTitle", "RemoveFailed",
+                          "RenameFailed", "NameTooLong"};
     for (const char* key : keys)
         EXPECT_NE(lang.GetString(QString::fromLatin1(key), QStringLiteral("<missing>")), QStringLiteral("<missing>")) << key;
     // The placeholders survive the translation.
     for (const char* key : {"RemoveDisk", "RemoveFolder", "InsertDisk", "FilesNotFound", "MP3PlayFailed",
                             "AudioDeviceFailed", "PlaylistSaveFailed", "PopularitySaveFailed", "CatalogOpenFailed", "CatalogCreateFailed",
                             "CatalogMissing", "CatalogCreatedInstead", "CatalogSaveFailed", "NotOnDrive", "ScanStopped",
-                            "FolderStatistics", "SelectionStatistics"})
+                            "FolderStatistics", "SelectionStatistics", "RemoveFailed", "RenameFailed",
+                            "NameTooLong"})
         EXPECT_TRUE(lang.GetString(QString::fromLatin1(key), QString()).contains(QStringLiteral("%s"))) << key;
 }
 

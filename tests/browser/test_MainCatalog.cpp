@@ -372,15 +372,18 @@ TEST_F(MainCatalogTest, AFolderOnNoDriveIsNotAddedAndTheUserIsToldWhy)
     EXPECT_TRUE(FMessages[0].contains(elsewhere)) << FMessages[0].toStdString();
 }
 
-TEST_F(MainCatalogTest, ACommandWithoutAnActionStaysDisabled)
+TEST_F(MainCatalogTest, RenamingNeedsASelectedNode)
 {
     const QString music = MakeCatalog("Music.gdb");
     ASSERT_TRUE(RememberCatalog(music));
     TfMain& w = Start();
     w.TreeView->setCurrentItem(Node("Rock"));
     emit w.TreePopup->aboutToShow();
-    EXPECT_FALSE(w.menuRename->isEnabled()) << "renaming is not built yet";
+    EXPECT_TRUE(w.menuRename->isEnabled());
     EXPECT_TRUE(w.menuAddNewDisk->isEnabled());
+    w.TreeView->setCurrentItem(nullptr);
+    emit w.TreePopup->aboutToShow();
+    EXPECT_FALSE(w.menuRename->isEnabled());
 }
 
 TEST_F(MainCatalogTest, NavigationWithTheTreeHidden)
