@@ -23,7 +23,8 @@ cat > "$work/once.sh" <<'ONCE'
 set -u
 log=$1/log; : > "$log"
 start=$(date +%s%3N)
-ZARN_PAINT_LOG=1 ZARN_APPDIR=$1/app/ ZARN_RUNTIME_DIR=$1/run "$2" 2> "$log" &
+# The dummy sound driver: without a sound card the player's warning would stand before the window.
+SDL_AUDIODRIVER=dummy ZARN_PAINT_LOG=1 ZARN_APPDIR=$1/app/ ZARN_RUNTIME_DIR=$1/run "$2" 2> "$log" &
 pid=$!
 for _ in $(seq 600); do
     grep -q 'list painted at' "$log" && break
