@@ -50,6 +50,26 @@ void Rollback(CheckStatusWrapper& st, ITransaction*& tra)
     tra = nullptr;
 }
 
+// Closes a result set and releases its metadata and statement; each may be null.
+void ReleaseResult(Firebird::IResultSet*& cursor, Firebird::IMessageMetadata*& meta, IStatement*& stmt)
+{
+    CheckStatusWrapper st(Master()->getStatus());
+    if (cursor) {
+        cursor->close(&st);
+        if (st.getState() & IStatus::STATE_ERRORS)
+            cursor->release(); // a cursor that failed to close is still ours to free
+        cursor = nullptr;
+    }
+    if (meta) {
+        meta->release();
+        meta = nullptr;
+    }
+    if (stmt) {
+        stmt->release();
+        stmt = nullptr;
+    }
+}
+
 bool IsSelect(CheckStatusWrapper& st, IStatement* stmt)
 {
     const unsigned type = stmt->getType(&st);
@@ -251,21 +271,7 @@ struct TMyQuery::Impl {
 
     void ReleaseCursor()
     {
-        CheckStatusWrapper st(Master()->getStatus());
-        if (cursor) {
-            cursor->close(&st);
-            if (st.getState() & IStatus::STATE_ERRORS)
-                cursor->release();
-            cursor = nullptr;
-        }
-        if (outMeta) {
-            outMeta->release();
-            outMeta = nullptr;
-        }
-        if (statement) {
-            statement->release();
-            statement = nullptr;
-        }
+        ReleaseResult(cursor, outMeta, statement);
         fieldIndex.clear();
         columnCount = 0;
         eof = true;
@@ -459,21 +465,8 @@ struct TRowReader::Impl {
 
     void Release()
     {
+        ReleaseResult(cursor, outMeta, statement);
         CheckStatusWrapper st(Master()->getStatus());
-        if (cursor) {
-            cursor->close(&st);
-            if (st.getState() & IStatus::STATE_ERRORS)
-                cursor->release();
-            cursor = nullptr;
-        }
-        if (outMeta) {
-            outMeta->release();
-            outMeta = nullptr;
-        }
-        if (statement) {
-            statement->release();
-            statement = nullptr;
-        }
         columns.clear();
         onRow = false;
         if (transaction && ownTransaction) {
