@@ -53,33 +53,7 @@ protected:
         ASSERT_EQ(DM->DatabaseName(), FCatalog);
     }
 
-    // Zeta CD (E:\) with Rock (one file) > Live (three files) and Blues; Alfa (F:\) alone.
-    QString MakeCatalog()
-    {
-        QString path, error;
-        EXPECT_TRUE(CreateCatalog(path, &error)) << error.toStdString();
-        TDM dm;
-        TDM* saved = DM;
-        DM = &dm;
-        EXPECT_TRUE(dm.OpenCatalog(path));
-        const int d1 = InsertRow("insert into DISKS (NAME, SERIAL, PATH) values ('Zeta CD', '00000000', 'E:\\')", {});
-        const int f1 = InsertRow("insert into FOLDERS (NAME, PATH, IDDISK) values ('Zeta CD', 'E:\\', ?)", d1);
-        const int rock = InsertRow("insert into FOLDERS (NAME, PATH, PARENTID) values ('Rock', 'E:\\Rock', ?)", f1);
-        const int live = InsertRow("insert into FOLDERS (NAME, PATH, PARENTID) values ('Live', 'E:\\Rock\\Live', ?)", rock);
-        InsertRow("insert into FOLDERS (NAME, PATH, PARENTID) values ('Blues', 'E:\\Blues', ?)", f1);
-        for (int i = 0; i < 3; ++i)
-            InsertRow("insert into FILES (IDFOLDER, IDDISK, PATH, DURATION, FILESIZE) values (?, ?, ?, 60, 1048576)",
-                      QVariantList{live, d1, QString("song %1.mp3").arg(i)});
-        InsertRow("insert into FILES (IDFOLDER, IDDISK, PATH, DURATION, FILESIZE) values (?, ?, 'intro.mp3', 30, 1024)",
-                  QVariantList{rock, d1});
-        const int d2 = InsertRow("insert into DISKS (NAME, SERIAL, PATH) values ('Alfa', '00000000', 'F:\\')", {});
-        InsertRow("insert into FOLDERS (NAME, PATH, IDDISK) values ('Alfa', 'F:\\', ?)", d2);
-        dm.CloseCatalog();
-        DM = saved;
-        const QString target = FAppDir.filePath("Edit.gdb");
-        EXPECT_TRUE(QFile::rename(path, target));
-        return target;
-    }
+    QString MakeCatalog() { return MakeTwoDiskCatalog("Edit.gdb", "intro.mp3"); }
 
     static QVariant Value(const QString& sql, const QVariant& params = {})
     {

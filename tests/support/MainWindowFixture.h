@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/Main.h"
+#include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
+#include "catalog/SQL.h"
 #include "lang/Msgdlg.h"
 #include "platform/Chooser.h"
 
@@ -48,6 +50,35 @@ protected:
     }
 
     TDialogAnswers FDialogs;
+
+    // A catalog made apart from the window, saved as `name` in the program folder: Zeta CD (E:\)
+    // with Rock (the file `rockFile`) > Live (three files) and Blues; Alfa (F:\) alone.
+    QString MakeTwoDiskCatalog(const QString& name, const QString& rockFile)
+    {
+        QString path;
+        EXPECT_TRUE(CreateCatalog(path));
+        TDM dm;
+        TDM* saved = DM;
+        DM = &dm;
+        EXPECT_TRUE(dm.OpenCatalog(path));
+        const int d1 = InsertRow("insert into DISKS (NAME, SERIAL, PATH) values ('Zeta CD', '00000000', 'E:\\')", {});
+        const int f1 = InsertRow("insert into FOLDERS (NAME, PATH, IDDISK) values ('Zeta CD', 'E:\\', ?)", d1);
+        const int rock = InsertRow("insert into FOLDERS (NAME, PATH, PARENTID) values ('Rock', 'E:\\Rock', ?)", f1);
+        const int live = InsertRow("insert into FOLDERS (NAME, PATH, PARENTID) values ('Live', 'E:\\Rock\\Live', ?)", rock);
+        InsertRow("insert into FOLDERS (NAME, PATH, PARENTID) values ('Blues', 'E:\\Blues', ?)", f1);
+        for (int i = 0; i < 3; ++i)
+            InsertRow("insert into FILES (IDFOLDER, IDDISK, PATH, DURATION, FILESIZE) values (?, ?, ?, 60, 1048576)",
+                      QVariantList{live, d1, QString("song %1.mp3").arg(i)});
+        InsertRow("insert into FILES (IDFOLDER, IDDISK, PATH, DURATION, FILESIZE) values (?, ?, ?, 30, 1024)",
+                  QVariantList{rock, d1, rockFile});
+        const int d2 = InsertRow("insert into DISKS (NAME, SERIAL, PATH) values ('Alfa', '00000000', 'F:\\')", {});
+        InsertRow("insert into FOLDERS (NAME, PATH, IDDISK) values ('Alfa', 'F:\\', ?)", d2);
+        dm.CloseCatalog();
+        DM = saved;
+        const QString target = FAppDir.filePath(name);
+        EXPECT_TRUE(QFile::rename(path, target));
+        return target;
+    }
 
 private:
     QString FDriveDSerial;
