@@ -333,6 +333,18 @@ public:
     // and nothing started, when the drive has no medium or the folder is not there.
     bool ExploreFolder(const QString& catalogPath);
 
+    // ---- Property dialogs (MainProperties.cpp) ----
+    void menuAboutClick();
+    void menuCatalogPropertiesClick();
+    // The selected node's folder properties; the list is refilled when its marks changed.
+    void menuTreePropertiesClick();
+    // The first selected row: a folder row's folder properties, a file row's file properties.
+    void menuListPropertiesClick();
+    // The file properties of a file; after OK its list row shows the written texts at once.
+    void ShowFileProperties(int fileID);
+    // The folder properties of a node; true when closed with OK and the marks below changed.
+    bool ShowFolderProperties(QTreeWidgetItem* node);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -348,6 +360,7 @@ private:
     int FTreeChangeLocks = 0;
     void CreateCatalogFileCommands();
     void CreateEditCommands();
+    void CreatePropertyCommands();
     void EndRename();
     QTreeWidgetItem* FRenameNode = nullptr;
     QString FRenameOld;

@@ -111,6 +111,7 @@ void TfMain::CreateCatalogView()
     CreatePlayCommands();
     CreateSearchCommands();
     CreateEditCommands();
+    CreatePropertyCommands();
 }
 
 void TfMain::ReleaseCatalogView()

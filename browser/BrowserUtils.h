@@ -4,7 +4,9 @@
 #include <QStringList>
 
 class QIcon;
+class QLineEdit;
 class QLocale;
+class QPlainTextEdit;
 class QWidget;
 
 // Small services the browser takes from other parts of the program, kept in one place.
@@ -20,6 +22,19 @@ QLocale CollationLocale();
 
 // The text cut to at most len UTF-16 units, never between the halves of a surrogate pair.
 QString CutText(const QString& text, int len);
+
+// The length of a text as the catalog's columns count it: characters, a surrogate pair being one.
+int CharCount(const QString& text);
+// Typing and pasting into the box cannot make its text longer than maxChars characters (what
+// would go beyond is left out). Text set by the program is never cut: a longer text of an older
+// catalog stays whole, and the user may only make it shorter.
+void LimitTyping(QLineEdit* edit, int maxChars);
+void LimitTyping(QPlainTextEdit* edit, int maxChars);
+// The building block: `now` is `old` after one edit; when the edit made the text longer and
+// more than maxChars characters long, what it inserted is cut so that the result has at most
+// max(maxChars, characters of old) characters. end receives the position after the kept part
+// of the insertion (the cursor's place). Answers now itself when nothing had to be cut.
+QString CutInsertion(const QString& old, const QString& now, int maxChars, int& end);
 
 // Holds a widget's painting off while it lives (many changes, one repaint at the end) and then
 // puts back what it found, so that such brackets may nest.

@@ -229,20 +229,32 @@ TLaunchedProcess LaunchProgram(const QString& program, const QStringList& argume
 }
 
 namespace {
-QString& FolderViewProgram()
+
+QString& DesktopOpener()
 {
     static QString program;
     return program;
 }
+
+TLaunchedProcess OpenWithDesktop(const QString& target)
+{
+    const QString program = DesktopOpener();
+    return LaunchProgram(program.isEmpty() ? QStringLiteral("xdg-open") : program, {target});
+}
+
 } // namespace
 
 TLaunchedProcess OpenFolderView(const QString& nativeFolder)
 {
-    const QString program = FolderViewProgram();
-    return LaunchProgram(program.isEmpty() ? QStringLiteral("xdg-open") : program, {nativeFolder});
+    return OpenWithDesktop(nativeFolder);
 }
 
-void SetFolderViewProgram(const QString& program)
+TLaunchedProcess OpenLink(const QString& url)
 {
-    FolderViewProgram() = program;
+    return OpenWithDesktop(url);
+}
+
+void SetDesktopOpener(const QString& program)
+{
+    DesktopOpener() = program;
 }

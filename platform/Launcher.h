@@ -42,8 +42,10 @@ private:
 TLaunchedProcess LaunchProgram(const QString& program, const QStringList& arguments,
                                const QStringList& environment = {});
 
-// Shows a native folder in the desktop's file manager: the folder goes to the file manager
-// program ("xdg-open" unless SetFolderViewProgram named another) as its one argument.
+// The desktop's opener ("xdg-open" unless SetDesktopOpener named another program) shows a
+// native folder in the file manager, or a web address in the browser; the folder or address
+// is its one argument.
 TLaunchedProcess OpenFolderView(const QString& nativeFolder);
-// The program OpenFolderView starts; empty gives the default back.
-void SetFolderViewProgram(const QString& program);
+TLaunchedProcess OpenLink(const QString& url);
+// The program OpenFolderView and OpenLink start; empty gives the default back.
+void SetDesktopOpener(const QString& program);

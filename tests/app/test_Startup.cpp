@@ -296,7 +296,8 @@ TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
                           "CatalogMissing", "CatalogCreatedInstead", "CatalogSaveFailed", "CatalogFileGone",
                           "CatalogSameFile", "NoCatalogExit", "NotOnDrive", "ScanStopped", "FolderStatistics",
                           "SelectionStatistics", "OpenCatalogTitle", "SaveCatalogTitle", "RemoveFailed",
-                          "RenameFailed", "NameTooLong"};
+                          "RenameFailed", "NameTooLong", "TagsSaveFailed", "NotesSaveFailed", "DiskColumn",
+                          "ScannedColumn"};
     for (const char* key : keys)
         EXPECT_NE(lang.GetString(QString::fromLatin1(key), QStringLiteral("<missing>")), QStringLiteral("<missing>")) << key;
     // The placeholders survive the translation.
@@ -304,7 +305,7 @@ TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
                             "AudioDeviceFailed", "PlaylistSaveFailed", "PopularitySaveFailed", "CatalogOpenFailed", "CatalogCreateFailed",
                             "CatalogMissing", "CatalogCreatedInstead", "CatalogSaveFailed", "NotOnDrive", "ScanStopped",
                             "FolderStatistics", "SelectionStatistics", "RemoveFailed", "RenameFailed",
-                            "NameTooLong"})
+                            "NameTooLong", "TagsSaveFailed", "NotesSaveFailed"})
         EXPECT_TRUE(lang.GetString(QString::fromLatin1(key), QString()).contains(QStringLiteral("%s"))) << key;
 }
 

@@ -279,9 +279,9 @@ TEST_F(MainEditTest, OpenInTheFileManagerPassesTheNativeFolderAsOneArgument)
         f.write("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + log.toUtf8() + "'\n");
     }
     ASSERT_TRUE(QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    SetFolderViewProgram(stub);
+    SetDesktopOpener(stub);
     struct TRestore {
-        ~TRestore() { SetFolderViewProgram({}); }
+        ~TRestore() { SetDesktopOpener({}); }
     } restore;
     auto logged = [&] {
         QFile f(log);
