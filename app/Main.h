@@ -327,6 +327,13 @@ public:
     // Deletes the files and the rows of the nodes' subtrees (children before parents) in one
     // transaction; the tree and the list are not touched.
     bool RemoveFromCatalog(const QList<QTreeWidgetItem*>& nodes, const QList<int>& fileIDs, QString& error);
+    // The folder of the selected node, or of the first selected list row (a file row: the folder
+    // listed), in the desktop's file manager.
+    void menuTreeExploreClick();
+    void menuListExploreClick();
+    // Shows a catalog folder in the file manager, by the native path of its drive letter. False,
+    // and nothing started, when the drive has no medium or the folder is not there.
+    bool ExploreFolder(const QString& catalogPath);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -8,9 +8,12 @@
 #include "lang/AppError.h"
 #include "lang/Language.h"
 #include "lang/Msgdlg.h"
+#include "platform/Drives.h"
+#include "platform/Launcher.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
+#include <QFileInfo>
 #include <QTreeWidget>
 #include <algorithm>
 #include <utility>
@@ -72,6 +75,8 @@ void TfMain::CreateEditCommands()
     WireCommand(menuRemoveDisk, &TfMain::menuRemoveDiskClick);
     WireCommand(btnRemoveDisk, &TfMain::menuRemoveDiskClick);
     WireCommand(menuListRemove, &TfMain::menuListRemoveClick);
+    WireCommand(menuTreeExplore, &TfMain::menuTreeExploreClick);
+    WireCommand(menuListExplore, &TfMain::menuListExploreClick);
 
     // The edit is written when the editor commits its text; an edit that was cancelled (or
     // committed) makes the labels read-only again.
@@ -249,4 +254,42 @@ void TfMain::menuListRemoveClick()
         delete node;
     if (!TreeView->currentItem() && TreeView->topLevelItemCount() == 0)
         ZarnListView->ClearRows();
+}
+
+bool TfMain::ExploreFolder(const QString& catalogPath)
+{
+    if (catalogPath.isEmpty())
+        return false;
+    // The stored path keeps the letter the disk was scanned under; a drive without a medium
+    // has no native path, and a folder another disc lacks is not shown either.
+    const QString native = Drives::ToNative(catalogPath);
+    if (native.isEmpty() || !QFileInfo(native).isDir())
+        return false;
+    return OpenFolderView(native).Started();
+}
+
+void TfMain::menuTreeExploreClick()
+{
+    if (QTreeWidgetItem* node = TreeView->currentItem())
+        ExploreFolder(ZarnTree->NodePath(node));
+}
+
+void TfMain::menuListExploreClick()
+{
+    // The first selected row in the list's order, not in the order of selecting.
+    const TZarnLVItem* item = nullptr;
+    for (int i = 0; i < ListView->topLevelItemCount() && !item; ++i)
+        if (ListView->topLevelItem(i)->isSelected())
+            item = RowItem(ListView->topLevelItem(i));
+    if (!item)
+        return;
+    QTreeWidgetItem* listed = TreeView->currentItem();
+    QTreeWidgetItem* node = listed;
+    if (item->IsFolder) {
+        node = item->Node;
+        if (!node && listed && listed->childCount() > 0)
+            node = ZarnTree->FindSiblingByID(listed->child(0), item->ID);
+    }
+    if (node)
+        ExploreFolder(ZarnTree->NodePath(node));
 }

@@ -227,3 +227,22 @@ TLaunchedProcess LaunchProgram(const QString& program, const QStringList& argume
     result.FPid = pid;
     return result;
 }
+
+namespace {
+QString& FolderViewProgram()
+{
+    static QString program;
+    return program;
+}
+} // namespace
+
+TLaunchedProcess OpenFolderView(const QString& nativeFolder)
+{
+    const QString program = FolderViewProgram();
+    return LaunchProgram(program.isEmpty() ? QStringLiteral("xdg-open") : program, {nativeFolder});
+}
+
+void SetFolderViewProgram(const QString& program)
+{
+    FolderViewProgram() = program;
+}

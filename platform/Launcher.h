@@ -41,3 +41,9 @@ private:
 // environment with the "NAME=value" entries of environment set on top.
 TLaunchedProcess LaunchProgram(const QString& program, const QStringList& arguments,
                                const QStringList& environment = {});
+
+// Shows a native folder in the desktop's file manager: the folder goes to the file manager
+// program ("xdg-open" unless SetFolderViewProgram named another) as its one argument.
+TLaunchedProcess OpenFolderView(const QString& nativeFolder);
+// The program OpenFolderView starts; empty gives the default back.
+void SetFolderViewProgram(const QString& program);

@@ -12,6 +12,8 @@ packages=(
   qt6-translations-l10n
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libsdl2-mixer-dev libblkid-dev
+  # "Otevřít v průzkumníku": the desktop's file manager on a folder
+  xdg-utils
   # tests
   libgtest-dev libgmock-dev googletest
   # fixtures, drive images, screenshots, fonts for text measuring offscreen

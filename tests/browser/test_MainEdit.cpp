@@ -6,6 +6,7 @@
 #include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
 #include "catalog/SQL.h"
+#include "platform/Launcher.h"
 
 #include "tests/support/MainWindowFixture.h"
 
@@ -264,4 +265,56 @@ TEST_F(MainEditTest, AFailedRemovalRemovesNothingAndSaysSo)
     FAnswers = {mrYes};
     fMain->menuTreeRemove->trigger();
     EXPECT_EQ(Count("FOLDERS"), 1);
+}
+
+// The file manager gets the folder's native path as its one argument, whatever characters the
+// path holds; a drive without a medium, or a folder the medium lacks, starts nothing.
+TEST_F(MainEditTest, OpenInTheFileManagerPassesTheNativeFolderAsOneArgument)
+{
+    const QString log = FAppDir.filePath("explored");
+    const QString stub = FAppDir.filePath("file-manager");
+    {
+        QFile f(stub);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + log.toUtf8() + "'\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SetFolderViewProgram(stub);
+    struct TRestore {
+        ~TRestore() { SetFolderViewProgram({}); }
+    } restore;
+    auto logged = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+    };
+
+    // E: is not a drive of this machine yet; then it has no medium.
+    EXPECT_FALSE(fMain->ExploreFolder("E:\\Rock\\Live\\"));
+    const QString ini = FAppDir.filePath("drives.ini");
+    WriteDrivesIni(ini, "[C]\nRoot=/\n[E]\nRoot=\nType=5\n");
+    EXPECT_FALSE(fMain->ExploreFolder("E:\\Rock\\Live\\"));
+
+    const QString root = FAppDir.filePath("disc $HOME 'it''s' \"x\"; ls");
+    ASSERT_TRUE(QDir().mkpath(root + "/Rock/Live"));
+    WriteDrivesIni(ini, "[C]\nRoot=/\n[E]\nRoot=" + root + "\nType=5\n");
+    // A folder this disc does not have.
+    EXPECT_FALSE(fMain->ExploreFolder("E:\\Blues\\"));
+
+    fMain->TreeView->expandAll();
+    fMain->TreeView->setCurrentItem(Node("Live"));
+    fMain->menuTreeExplore->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged().size() == 1; }, 10000));
+    EXPECT_EQ(logged(), QStringList{"1|" + root + "/Rock/Live/"});
+
+    // From the list: a file row opens the folder listed, a folder row its own folder; the
+    // first selected row in the list's order counts.
+    fMain->TreeView->setCurrentItem(Node("Rock"));
+    SelectRows({"intro"});
+    fMain->menuListExplore->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged().size() == 2; }, 10000));
+    EXPECT_EQ(logged().value(1), "1|" + root + "/Rock/");
+    SelectRows({"intro", "Live"});
+    fMain->menuListExplore->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged().size() == 3; }, 10000));
+    EXPECT_EQ(logged().value(2), "1|" + root + "/Rock/Live/");
 }
