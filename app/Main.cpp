@@ -2,6 +2,7 @@
 // message from a second instance, and the exit order.
 #include "app/Main.h"
 
+#include "app/Setup.h"
 #include "app/SetupObj.h"
 #include "browser/TreeView.h"
 #include "catalog/Catalogs.h"
@@ -88,6 +89,8 @@ void TfMain::FormCreate()
 
     menuExit->setEnabled(true);
     connect(menuExit, &QAction::triggered, this, [this] { Guarded([this] { ExitApplication(); }); });
+    WireCommand(menuPreferences, &TfMain::menuPreferencesClick);
+    WireCommand(btnPreferences, &TfMain::menuPreferencesClick);
     menuShowTreeView->setEnabled(true);
     connect(menuShowTreeView, &QAction::triggered, this,
             [this](bool checked) { Guarded([this, checked] { ShowTreePanel(checked); }); });
@@ -162,6 +165,13 @@ void TfMain::showEvent(QShowEvent* event)
         if (PageControl->currentWidget() == TabMain && TreeView->isVisible())
             TreeView->setFocus();
     }
+}
+
+void TfMain::menuPreferencesClick()
+{
+    TfSetup dlg(this, this);
+    if (dlg.exec() == QDialog::Accepted)
+        SetMinimizeToTray(Settings->MinimizeToTray);
 }
 
 void TfMain::changeEvent(QEvent* event)

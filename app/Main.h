@@ -63,6 +63,8 @@ public:
     bool MinimizeToTray() const { return FMinimizeToTray; }
     bool InTray() const { return FInTray; }
     void RestoreFromTray();
+    // The preferences dialog; OK also sets the tray behaviour (the dialog switches the player).
+    void menuPreferencesClick();
     // Status bar panels: 0 the folder statistics, 1 the selection statistics.
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;

@@ -17,6 +17,7 @@
 #include "catalog/SQL.h"
 #include "lang/Msgdlg.h"
 #include "player/Player.h"
+#include "player/Playlist.h"
 
 #include "tests/support/MainWindowFixture.h"
 
@@ -33,6 +34,39 @@
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(" | ").toStdString() << ']'; }
+
+// A player that only records what it is told.
+class TRecordingPlayer : public TCustomPlayer {
+public:
+    explicit TRecordingPlayer(QStringList& log, int volume = -1) : FLog(log), FVolume(volume)
+    {
+        FPlaylist = std::make_unique<TPlaylist>(QString());
+        FTimer->stop();
+    }
+    void SetActive(bool) override {}
+    void UpdateStatus(bool) override {}
+    bool PlayFile(const QString&) override { return true; }
+    bool PlayList(QStringList&) override { return true; }
+    bool AddFile(const QString&) override { return true; }
+    bool AddList(QStringList&) override { return true; }
+    void Play() override { FLog << "Play"; }
+    void Stop() override { FLog << "Stop"; }
+    void Pause() override { FLog << "Pause"; }
+    void Next() override { FLog << "Next"; }
+    void Previous() override { FLog << "Previous"; }
+    void SetPosition(int seconds) override { FLog << QString("SetPosition %1").arg(seconds); }
+    void PlayIndex(int index) override { FLog << QString("PlayIndex %1").arg(index); }
+    void SetVolume(int volume) override { FLog << QString("SetVolume %1").arg(volume); }
+    int GetVolume() override { return FVolume; }
+    void Refresh() override { FLog << "Refresh"; }
+    void MoveEntry(int, int) override {}
+    void DeleteEntry(int) override {}
+    void ClearList() override {}
+
+private:
+    QStringList& FLog;
+    int FVolume;
+};
 
 class PlayTest : public MainWindowTest {
 protected:
