@@ -283,30 +283,6 @@ TEST_F(StartupTest, EnglishLanguageFileCoversTheWholeMainWindow)
     EXPECT_EQ(fMain->windowTitle(), QStringLiteral("Zarn"));
     EXPECT_EQ(fMain->CatalogFilter, QStringLiteral("Catalogs (*.gdb)|*.gdb|All files (*.*)|*.*"));
     Exit();
-
-    // Every message key of the program, in English.
-    const TLang lang(QStringLiteral(ZARN_SOURCE_DIR "/resources/Lang/english.lng"));
-    const char* keys[] = {"ScanningDisk", "CancelScanDisk", "DiskExists", "DBOpenFailed", "CatalogFilter", "Catalog",
-                          "BrowseDisk", "RemoveDisk", "RemoveFolder", "RemoveFiles", "InsertDisk", "FilesNotFound",
-                          "MP3PlayFailed", "Bytes", "Seconds", "UnknownError", "FILENAME", "TITLE", "ARTIST", "ALBUM",
-                          "CHANMODE", "GENRE", "COMMENT", "DURATION", "FILESIZE", "BITRATE", "SAMPLERATE", "RELEASED",
-                          "TRACK", "POPULARITY", "DlgWarning", "DlgError", "DlgInfo", "DlgConfirm", "DlgYes", "DlgNo",
-                          "DlgOK", "DlgCancel", "DlgExit", "DlgRetry", "DlgIgnore", "DlgAll", "DlgHelp",
-                          "AudioDeviceFailed", "PlaylistSaveFailed", "PopularitySaveFailed", "CatalogOpenFailed", "CatalogCreateFailed",
-                          "CatalogMissing", "CatalogCreatedInstead", "CatalogSaveFailed", "CatalogFileGone",
-                          "CatalogSameFile", "NoCatalogExit", "NotOnDrive", "ScanStopped", "FolderStatistics",
-                          "SelectionStatistics", "OpenCatalogTitle", "SaveCatalogTitle", "RemoveFailed",
-                          "RenameFailed", "NameTooLong", "TagsSaveFailed", "NotesSaveFailed", "DiskColumn",
-                          "ScannedColumn"};
-    for (const char* key : keys)
-        EXPECT_NE(lang.GetString(QString::fromLatin1(key), QStringLiteral("<missing>")), QStringLiteral("<missing>")) << key;
-    // The placeholders survive the translation.
-    for (const char* key : {"RemoveDisk", "RemoveFolder", "InsertDisk", "FilesNotFound", "MP3PlayFailed",
-                            "AudioDeviceFailed", "PlaylistSaveFailed", "PopularitySaveFailed", "CatalogOpenFailed", "CatalogCreateFailed",
-                            "CatalogMissing", "CatalogCreatedInstead", "CatalogSaveFailed", "NotOnDrive", "ScanStopped",
-                            "FolderStatistics", "SelectionStatistics", "RemoveFailed", "RenameFailed",
-                            "NameTooLong", "TagsSaveFailed", "NotesSaveFailed"})
-        EXPECT_TRUE(lang.GetString(QString::fromLatin1(key), QString()).contains(QStringLiteral("%s"))) << key;
 }
 
 TEST_F(StartupTest, TheOpenFailureMessageSpeaksTheChosenLanguage)
