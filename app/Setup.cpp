@@ -6,6 +6,7 @@
 #include "lang/Language.h"
 #include "platform/Chooser.h"
 #include "player/Player.h"
+#include "player/Winamp.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -240,17 +241,22 @@ void TfSetup::chbPopularityCheckClick()
 void TfSetup::BrowseStart(const QString& setting, QString& folder, QString& fileName)
 {
     const QFileInfo info(setting);
-    if (!setting.isEmpty() && info.isDir()) {
+    folder.clear();
+    fileName = PlayerProgramName;
+    if (setting.isEmpty()) {
+        // No choice yet: the program that would be started now, when there is one.
+        const QFileInfo found(TWinampPlayer::FindPlayerProgram(setting));
+        if (found.isFile()) {
+            folder = found.absolutePath();
+            fileName = found.fileName();
+        }
+    } else if (info.isDir()) {
         folder = info.absoluteFilePath();
-        fileName = PlayerProgramName;
-    } else if (!setting.isEmpty() && info.isFile()) {
+    } else if (info.isFile()) {
         folder = info.absolutePath();
         fileName = info.fileName();
-    } else {
-        // A setting that names nothing (yet): its folder when that exists.
-        const QFileInfo parent(info.absolutePath());
-        folder = !setting.isEmpty() && parent.isDir() ? parent.absoluteFilePath() : QString();
-        fileName = PlayerProgramName;
+    } else if (QFileInfo(info.absolutePath()).isDir()) {
+        folder = info.absolutePath(); // a program that is gone: where it was
     }
 }
 

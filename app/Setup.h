@@ -70,8 +70,8 @@ public:
     void chbPopularityCheckClick();
     void rbUseMediaPlayerClick();
 
-    // The program file the browser starts with, and its folder, for a WinampDir setting (a
-    // program file, or a folder holding the external player).
+    // The program file the browser offers, and the folder it starts in, for a WinampDir setting
+    // (a program file, or a folder holding the external player; empty: the one found now).
     static void BrowseStart(const QString& setting, QString& folder, QString& fileName);
 
 protected:

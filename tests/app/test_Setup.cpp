@@ -241,6 +241,12 @@ TEST_F(SetupTest, BrowserChoosesThePlayerProgramFromTheSettingsPlace)
     const QString program = MakeProgram(QStringLiteral("players/zarn-player"));
     const QString other = MakeProgram(QStringLiteral("players/other/myplayer"));
     const QString folder = QFileInfo(program).absolutePath();
+    // Without a setting the player found now is offered: here the one of the registry's folder.
+    QFile registry(FAppDir.filePath("Registry.ini"));
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    registry.write("[\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp]\nUninstallString=" + folder.toUtf8()
+                   + "/uninstall\n");
+    registry.close();
     QList<TChooserRequest> asked;
     QString answer;
     SetChooserResponder([&](const TChooserRequest& r) {
@@ -252,7 +258,7 @@ TEST_F(SetupTest, BrowserChoosesThePlayerProgramFromTheSettingsPlace)
     struct {
         QString setting, folder, fileName;
     } const cases[] = {
-        {QString(), QString(), QStringLiteral("zarn-player")},
+        {QString(), folder, QStringLiteral("zarn-player")},
         {folder, folder, QStringLiteral("zarn-player")},
         {other, QFileInfo(other).absolutePath(), QStringLiteral("myplayer")},
         {folder + QStringLiteral("/gone"), folder, QStringLiteral("zarn-player")},
