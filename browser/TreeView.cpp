@@ -770,6 +770,11 @@ int TZarnTree::DiskImageIndex(int folderID) const
     return FIcons->IconIndex(result.toString().left(3));
 }
 
+TZarnTree::TSortAfterwards::TSortAfterwards(TZarnTree& tree) : FTree(tree)
+{
+    FTree.FTreeView->setSortingEnabled(false);
+}
+
 void TZarnTree::SortAll()
 {
     FTreeView->setSortingEnabled(true);

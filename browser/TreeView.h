@@ -174,6 +174,20 @@ public:
 
     // Sorts the siblings of every level by text (the tree's automatic sorting).
     void SortAll();
+    // Switches the automatic sorting off for its lifetime and sorts the whole tree once at the
+    // end (also when an error ends the work). While the sorting is on, every node added makes
+    // the view sort the whole tree again at the next turn of the event loop, and a disk's add
+    // turns the loop after every file.
+    class TSortAfterwards {
+    public:
+        explicit TSortAfterwards(TZarnTree& tree);
+        ~TSortAfterwards() { FTree.SortAll(); }
+        TSortAfterwards(const TSortAfterwards&) = delete;
+        TSortAfterwards& operator=(const TSortAfterwards&) = delete;
+
+    private:
+        TZarnTree& FTree;
+    };
 
     // Reading the volume of a path; replaceable so that tests need no real drives.
     using TVolumeInfo = std::function<bool(const QString& path, QString& label, QString& serial)>;
