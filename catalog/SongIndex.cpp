@@ -306,6 +306,7 @@ bool TSongIndex::RefreshBatch()
         FError = QStringLiteral("The word table could not be written.");
         return false;
     }
+    FRefreshed += int(ids.size());
     return true;
 }
 
@@ -320,10 +321,21 @@ TSongSearch::TSongSearch(TDM* dm, const QString& text, bool useIndex) : FWords(T
     FReader = std::make_unique<TRowReader>(dm);
     bool ok;
     if (useIndex) {
-        // The index is walked for the longest typed word, the likeliest to be rare; the other
-        // words are checked on the rows it gives.
-        const QString drive = *std::max_element(FWords.begin(), FWords.end(),
-                                                [](const QString& a, const QString& b) { return a.size() < b.size(); });
+        // The index is walked for the rarest typed word; the other words are checked on the
+        // rows it gives. Counting up to a small bound tells the rare from the common cheaply.
+        QString drive;
+        int fewest = INT_MAX;
+        for (const QString& w : std::as_const(FWords)) {
+            QVariant n = 0;
+            if (FWords.size() > 1)
+                TMySQL(dm).Exec(QStringLiteral("select count(*) from (select first 1000 1 as X from FIND_WORDS "
+                                               "where WORD starting with ?)"),
+                                Cut(w), n);
+            if (n.toInt() < fewest || (n.toInt() == fewest && w.size() > drive.size())) {
+                fewest = n.toInt();
+                drive = w;
+            }
+        }
         ok = FReader->Open(QStringLiteral("select ") + HitColumns +
                                QStringLiteral(" from FIND_WORDS w join FILES f on f.ID = w.IDFILE") + HitJoins +
                                QStringLiteral(" where w.WORD starting with ?"),

@@ -58,8 +58,10 @@ public:
     // nothing is left to do; false when there is more, or the table could not be written
     // (then Usable() turns false).
     bool Refresh(int ms);
-    // How many noted changes wait (an estimate for a progress display; 0 when up to date).
+    // How many files wait to be brought up to date (0 when up to date).
     int Pending();
+    // How many files this object has brought up to date so far.
+    int Refreshed() const { return FRefreshed; }
     // The table can be searched: prepared, and not failed since.
     bool Usable() const { return FUsable; }
     QString LastError() const { return FError; }
@@ -70,6 +72,7 @@ private:
     TDM* FDM;
     bool FPrepared = false;
     bool FUsable = false;
+    int FRefreshed = 0;
     QString FError;
 };
 
