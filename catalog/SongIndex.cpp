@@ -4,6 +4,7 @@
 #include "catalog/SQL.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <algorithm>
 #include <climits>
 
@@ -191,6 +192,23 @@ bool TSongIndex::Prepare()
         steps << QStringLiteral("create table FIND_WORDS (IDFILE integer not null, WORD varchar(40) character set UTF8 not null)")
               << QStringLiteral("create index FIND_WORDS_WORD on FIND_WORDS (WORD)")
               << QStringLiteral("create index FIND_WORDS_IDFILE on FIND_WORDS (IDFILE)");
+    // One call per file: the words go in as one text and are split in the engine, which costs a
+    // tenth of a call per word. (": ID" with a space: the program's own parameter names are
+    // written ":NAME".)
+    steps << QStringLiteral(
+        "create or alter procedure FIND_PUT (ID integer, WORDS varchar(8000) character set UTF8) as "
+        "declare p integer; declare q integer; declare n integer; "
+        "begin "
+        "  delete from FIND_WORDS where IDFILE = : ID; "
+        "  n = coalesce(char_length(WORDS), 0); "
+        "  p = 1; "
+        "  while (p <= n) do begin "
+        "    q = position(' ', WORDS, p); "
+        "    if (q = 0) then q = n + 1; "
+        "    if (q > p) then insert into FIND_WORDS (IDFILE, WORD) values (: ID, substring(: WORDS from : p for : q - : p)); "
+        "    p = q + 1; "
+        "  end "
+        "end");
     if (!hasInfo)
         steps << QStringLiteral("create table FIND_INFO (VERSION integer not null)");
     QVariant ignored;
@@ -267,12 +285,8 @@ bool TSongIndex::RefreshBatch()
         FDM->CommitWork(false);
         return true;
     }
-    for (int id : std::as_const(ids))
-        if (!ExecSQL(QStringLiteral("delete from FIND_WORDS where IDFILE = ?"), id))
-            return fail(LastSQLError());
-
-    // The files that still exist, read by ranges of near ids.
-    const QSet<int> wanted(ids.begin(), ids.end());
+    // The files that still exist, read by ranges of near ids; a file that is gone keeps no words.
+    QHash<int, QString> words;
     for (qsizetype i = 0; i < ids.size();) {
         qsizetype j = i;
         while (j + 1 < ids.size() && ids[j + 1] - ids[j] <= RangeGap)
@@ -281,21 +295,17 @@ bool TSongIndex::RefreshBatch()
         if (!r.Open(QStringLiteral("select ID, TITLE, ARTIST, ALBUM, PATH from FILES where ID between ? and ?"),
                     QVariantList{ids[i], ids[j]}))
             return fail(r.LastError);
-        QList<QPair<int, QString>> rows;
-        while (r.Fetch()) {
-            const int id = r.Int(0);
-            if (!wanted.contains(id))
-                continue;
-            for (const QString& w : IndexWords(r.Text(1), r.Text(2), r.Text(3), FileName(r.Text(4))))
-                rows.append({id, w});
-        }
+        while (r.Fetch())
+            words.insert(r.Int(0), IndexWords(r.Text(1), r.Text(2), r.Text(3), FileName(r.Text(4))).join(u' '));
         if (!r.LastError.isEmpty())
             return fail(r.LastError);
-        r.Close();
-        for (const auto& [id, word] : std::as_const(rows))
-            if (!ExecSQL(QStringLiteral("insert into FIND_WORDS (IDFILE, WORD) values (?, ?)"), QVariantList{id, word}))
-                return fail(LastSQLError());
         i = j + 1;
+    }
+    for (int id : std::as_const(ids)) {
+        const auto w = words.constFind(id);
+        if (!ExecSQL(QStringLiteral("execute procedure FIND_PUT(?, ?)"),
+                     QVariantList{id, w == words.constEnd() ? QVariant() : QVariant(*w)}))
+            return fail(LastSQLError());
     }
     // Only the notes this transaction saw go: a note written meanwhile by another connection
     // stays for the next refresh.
