@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <exception>
 
+#include "app/CommandLine.h"
 #include "browser/TreeView.h"
 #include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
@@ -300,6 +301,11 @@ int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<T
 
 } // namespace
 
+const char* BatchUsage()
+{
+    return Usage;
+}
+
 bool IsBatchCommandLine(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
@@ -348,6 +354,8 @@ int RunBatch(int argc, char* argv[])
             host.DeleteMissing = true;
         } else if (a == u"--any-serial") {
             host.AnySerial = true;
+        } else if (IsInfoOption(argv[i])) {
+            return PrintInfo(argv[i]);
         } else {
             std::fputs(Usage, stderr);
             return ExitUsage;

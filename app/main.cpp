@@ -1,4 +1,5 @@
 #include "app/Batch.h"
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 
 #include <cstdio>
@@ -8,6 +9,10 @@ int main(int argc, char* argv[])
 {
     if (IsBatchCommandLine(argc, argv))
         return RunBatch(argc, argv);
+    // --help and --version answer without a display (the batch mode reads them itself).
+    for (int i = 1; i < argc; ++i)
+        if (IsInfoOption(argv[i]))
+            return PrintInfo(argv[i]);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "zarn: no display found; run it under a virtual one: xvfb-run -a %s\n", argv[0]);
         return 1;
