@@ -14,7 +14,6 @@
 #include <unistd.h>
 #include <exception>
 
-#include "app/CommandLine.h"
 #include "browser/TreeView.h"
 #include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
@@ -354,8 +353,6 @@ int RunBatch(int argc, char* argv[])
             host.DeleteMissing = true;
         } else if (a == u"--any-serial") {
             host.AnySerial = true;
-        } else if (IsInfoOption(argv[i])) {
-            return PrintInfo(argv[i]);
         } else {
             std::fputs(Usage, stderr);
             return ExitUsage;
