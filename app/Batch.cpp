@@ -343,6 +343,11 @@ int RunFind(const QString& catalog, const QString& text)
 
 } // namespace
 
+const char* BatchUsage()
+{
+    return Usage;
+}
+
 bool IsBatchCommandLine(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
