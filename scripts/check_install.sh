@@ -26,7 +26,7 @@ share=$prefix/share
 for f in bin/zarn bin/zarn-player bin/zarn-info share/zarn/Lang/english.lng \
   share/applications/zarn.desktop share/metainfo/org.example.zarn.metainfo.xml \
   share/icons/hicolor/scalable/apps/zarn.svg share/icons/hicolor/48x48/apps/zarn.png \
-  share/man/man1/zarn.1.gz; do
+  share/man/man1/zarn.1.gz share/man/man1/zarn-player.1.gz share/man/man1/zarn-info.1.gz; do
   [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
 
