@@ -4,6 +4,7 @@
 
 #include "app/Setup.h"
 #include "app/SetupObj.h"
+#include "browser/Icons.h"
 #include "browser/TreeView.h"
 #include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
@@ -45,7 +46,7 @@ constexpr int SW_SHOWMAXIMIZED = 3;
 TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
 {
     fMain = this;
-    setWindowIcon(style()->standardIcon(QStyle::SP_DriveCDIcon));
+    setWindowIcon(ProgramIcon());
     CreateComponents();
     FormCreate();
 }
@@ -74,6 +75,7 @@ void TfMain::FormCreate()
     // The catalog tree and file list models, the player and the icon cache come to life here.
     CreateCatalogView();
     CreatePlaylistCommands();
+    CreateFindSongsCommands();
     // The player takes its volume from the saved setting unless it knows its own.
     CreatePlayer(Settings->UseMediaPlayer);
     SetMinimizeToTray(Settings->MinimizeToTray);
