@@ -727,8 +727,10 @@ void TZarnTree::SetNodePath(QTreeWidgetItem* node, const QString& path)
     if (indexed)
         Unindex(n);
     n->Data()->Path = path;
-    if (indexed)
-        IndexSubtree(n); // descendants are indexed already and stay as they are
+    if (indexed) {
+        FPaths.Add(n);
+        n->FIndexed = true;
+    }
 }
 
 void TZarnTree::IndexSubtree(QTreeWidgetItem* start) const
