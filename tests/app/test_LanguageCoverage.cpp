@@ -9,6 +9,7 @@
 #include "browser/CatalogProperties.h"
 #include "browser/ColumnSelection.h"
 #include "browser/FileProperties.h"
+#include "browser/FindSongs.h"
 #include "browser/FolderProperties.h"
 #include "browser/Popularity.h"
 #include "catalog/SearchType.h"
@@ -263,6 +264,7 @@ protected:
             {"fAbout", [this] { return Keep(std::make_unique<TfAbout>(fMain)); }},
             {"fFileProperties", [this] { return Keep(std::make_unique<TfFileProperties>(0, fMain)); }},
             {"fFolderProperties", [this] { return Keep(std::make_unique<TfFolderProperties>(nullptr, fMain)); }},
+            {"fFindSongs", [this] { return Keep(std::make_unique<TfFindSongs>(fMain)); }},
             {"fCatalogProperties", [this] { return Keep(std::make_unique<TfCatalogProperties>(fMain->Icons, fMain)); }},
             {"fDiscScanner",
              [this] {
