@@ -332,19 +332,27 @@ TSongSearch::TSongSearch(TDM* dm, const QString& text, bool useIndex) : FWords(T
     bool ok;
     if (useIndex) {
         // The index is walked for the rarest typed word; the other words are checked on the
-        // rows it gives. Counting up to a small bound tells the rare from the common cheaply.
+        // rows it gives. Counting up to a small bound tells the rare from the common cheaply;
+        // when every word reaches it, a second count with a high bound tells the common from
+        // the very common (a guess there walked the index of a word in nearly every file).
         QString drive;
-        int fewest = INT_MAX;
-        for (const QString& w : std::as_const(FWords)) {
-            QVariant n = 0;
-            if (FWords.size() > 1)
-                TMySQL(dm).Exec(QStringLiteral("select count(*) from (select first 1000 1 as X from FIND_WORDS "
-                                               "where WORD starting with ?)"),
-                                Cut(w), n);
-            if (n.toInt() < fewest || (n.toInt() == fewest && w.size() > drive.size())) {
-                fewest = n.toInt();
-                drive = w;
+        for (const int bound : {1000, 100000}) {
+            drive.clear();
+            int fewest = INT_MAX;
+            for (const QString& w : std::as_const(FWords)) {
+                QVariant n = 0;
+                if (FWords.size() > 1)
+                    TMySQL(dm).Exec(QStringLiteral("select count(*) from (select first %1 1 as X from FIND_WORDS "
+                                                   "where WORD starting with ?)")
+                                        .arg(bound),
+                                    Cut(w), n);
+                if (n.toInt() < fewest || (n.toInt() == fewest && w.size() > drive.size())) {
+                    fewest = n.toInt();
+                    drive = w;
+                }
             }
+            if (fewest < bound)
+                break;
         }
         ok = FReader->Open(QStringLiteral("select ") + HitColumns +
                                QStringLiteral(" from FIND_WORDS w join FILES f on f.ID = w.IDFILE") + HitJoins +
