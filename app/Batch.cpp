@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <exception>
 
+#include "app/BatchExport.h"
 #include "browser/TreeView.h"
 #include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
@@ -32,12 +33,16 @@ enum ExitCode { ExitOk = 0, ExitUsage = 1, ExitCatalog = 2, ExitIncomplete = 3 }
 const char Usage[] =
     "usage: zarn --catalog FILE [--create] [--skip-existing] [--delete-missing] [--any-serial]\n"
     "            (--add PATH | --update PATH)...\n"
+    "       zarn --catalog FILE --export csv TARGET [--disk PATH]\n"
     "  --add PATH        add the folder as a disk (a disk already there is updated)\n"
     "  --update PATH     bring the disk stored with this path up to date\n"
     "  --create          create FILE when it does not exist\n"
     "  --skip-existing   leave a disk that is already in the catalog alone instead of updating it\n"
     "  --delete-missing  let an update that finds no file remove the disk's files\n"
     "  --any-serial      update a disk also from a medium with another volume serial\n"
+    "  --export csv TARGET  write the catalog's files as CSV to TARGET (\"-\": standard output),\n"
+    "                    after the adds and updates\n"
+    "  --disk PATH       export only the disk stored with this path (or this name)\n"
     "PATH: a catalog path (D:\\Music) or a folder of this machine (/media/usb/Music)\n";
 
 void Out(const QString& line)
@@ -304,7 +309,7 @@ bool IsBatchCommandLine(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
-        if (a == "--catalog" || a == "--add" || a == "--update")
+        if (a == "--catalog" || a == "--add" || a == "--update" || a == "--export")
             return true;
     }
     return false;
@@ -328,6 +333,7 @@ int RunBatch(int argc, char* argv[])
     bool create = false;
     TBatchHost host;
     QList<TJob> jobs;
+    TBatchExport exportJob;
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -348,17 +354,37 @@ int RunBatch(int argc, char* argv[])
             host.DeleteMissing = true;
         } else if (a == u"--any-serial") {
             host.AnySerial = true;
+        } else if (a == u"--export" && i + 2 < args.size()) {
+            exportJob.Format = args[++i];
+            exportJob.Target = args[++i];
+        } else if (a == u"--disk" && hasValue) {
+            exportJob.Disk = args[++i];
         } else {
             std::fputs(Usage, stderr);
             return ExitUsage;
         }
     }
-    if (catalog.isEmpty() || jobs.isEmpty()) {
+    const bool exporting = !exportJob.Target.isEmpty();
+    if (catalog.isEmpty() || (jobs.isEmpty() && !exporting) || (!exportJob.Disk.isEmpty() && !exporting)) {
         std::fputs(Usage, stderr);
         return ExitUsage;
     }
     try {
-        return RunJobs(catalog, create, host, jobs);
+        int code = ExitOk;
+        if (!jobs.isEmpty())
+            code = RunJobs(catalog, create, host, jobs);
+        else if (create && !QFileInfo::exists(catalog) && !IsServerCatalogName(catalog) && !CreateCatalogAt(catalog)) {
+            Err(QStringLiteral("%1: the catalog could not be created").arg(catalog));
+            return ExitCatalog;
+        }
+        if (exporting && (code == ExitOk || code == ExitIncomplete)) {
+            if (!exportJob.Disk.isEmpty())
+                exportJob.DiskPath = CatalogPath(exportJob.Disk);
+            const int exported = RunBatchExport(catalog, exportJob);
+            if (code == ExitOk)
+                code = exported;
+        }
+        return code;
     } catch (const std::exception& e) {
         Err(QString::fromLocal8Bit(e.what()));
         return ExitCatalog;

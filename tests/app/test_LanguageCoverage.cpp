@@ -8,6 +8,8 @@
 #include "browser/About.h"
 #include "browser/CatalogProperties.h"
 #include "browser/ColumnSelection.h"
+#include "browser/DisksOverview.h"
+#include "browser/Duplicates.h"
 #include "browser/FileProperties.h"
 #include "browser/FolderProperties.h"
 #include "browser/Popularity.h"
@@ -264,6 +266,8 @@ protected:
             {"fFileProperties", [this] { return Keep(std::make_unique<TfFileProperties>(0, fMain)); }},
             {"fFolderProperties", [this] { return Keep(std::make_unique<TfFolderProperties>(nullptr, fMain)); }},
             {"fCatalogProperties", [this] { return Keep(std::make_unique<TfCatalogProperties>(fMain->Icons, fMain)); }},
+            {"fDisksOverview", [this] { return Keep(std::make_unique<TfDisksOverview>(fMain->Icons, fMain)); }},
+            {"fDuplicates", [this] { return Keep(std::make_unique<TfDuplicates>(fMain)); }},
             {"fDiscScanner",
              [this] {
                  FRun = std::make_unique<TDiscScanRun>(*fMain->ZarnTree, TScanJob{});
