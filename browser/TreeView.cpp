@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QTreeWidget>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "audio/Utils.h"
@@ -278,8 +279,9 @@ struct TUnplaced {
 // Reads rows of ID, NAME, PATH, PARENTID into nodes by parent, each parent's in ID order. The
 // rows come unsorted: sorting them in the server would move the long PATH and NAME columns
 // through its sort (some kilobytes a row), where here two integers a row are enough. Raises
-// EDatabaseError when the query fails.
-void ReadChildren(const QString& sql, const QVariant& params, const TImageList* images, TChildren& children)
+// EDatabaseError when the query fails. With `only`, rows of other folders are skipped.
+void ReadChildren(const QString& sql, const QVariant& params, const TImageList* images, TChildren& children,
+                  const QSet<int>* only = nullptr)
 {
     struct TRow {
         int Parent;
@@ -291,6 +293,8 @@ void ReadChildren(const QString& sql, const QVariant& params, const TImageList* 
     if (!q.Open(sql, params))
         throw EDatabaseError(q.LastError.toStdString());
     while (q.Fetch()) {
+        if (only && !only->contains(q.Int(0)))
+            continue;
         auto node = std::make_unique<TZarnTreeNode>(TTreeObject{q.Int(0), 0, q.Text(2)}, q.Text(1), images);
         rows.push_back({q.Int(3), q.Int(0), std::move(node)});
     }
@@ -398,13 +402,38 @@ void TZarnTree::LoadDiskFolders(QTreeWidgetItem* root)
         return;
     FFoldersLoaded.insert(d->FolderID);
     const TUpdatesOff updatesOff(FTreeView);
+    // The folders below the disk by their parent links. FOLDERS has no index on PARENTID and
+    // subfolders carry no disk, so a recursive query would scan the table once per folder;
+    // one scan of the two integers and a walk here is linear.
+    QHash<int, QList<int>> kids;
+    {
+        TRowReader q(DM);
+        if (!q.Open(QStringLiteral("select ID, PARENTID from FOLDERS where PARENTID is not null")))
+            throw EDatabaseError(q.LastError.toStdString());
+        while (q.Fetch())
+            kids[q.Int(1)].append(q.Int(0));
+        if (!q.LastError.isEmpty())
+            throw EDatabaseError(q.LastError.toStdString());
+    }
+    QSet<int> subtree;
+    QList<int> queue{d->FolderID};
+    int lo = INT_MAX, hi = INT_MIN;
+    for (qsizetype i = 0; i < queue.size(); ++i)
+        for (int id : kids.value(queue[i]))
+            if (!subtree.contains(id)) { // a loop in damaged rows must not hang the walk
+                subtree.insert(id);
+                queue.append(id);
+                lo = std::min(lo, id);
+                hi = std::max(hi, id);
+            }
+    if (subtree.isEmpty())
+        return;
+    // A disk's folders are mostly written in one run, so their IDs lie close together: the
+    // primary key reads just that range, and the set drops other disks' folders within it.
     TChildren children;
     TUnplaced unplaced{children};
-    ReadChildren(QStringLiteral("with recursive SUB as (select ID, NAME, PATH, PARENTID from FOLDERS where "
-                                "PARENTID = :ID union all select f.ID, f.NAME, f.PATH, f.PARENTID from FOLDERS f "
-                                "join SUB on f.PARENTID = SUB.ID) "
-                                "select ID, NAME, PATH, PARENTID from SUB"),
-                 d->FolderID, FIcons ? FIcons->Images() : nullptr, children);
+    ReadChildren(QStringLiteral("select ID, NAME, PATH, PARENTID from FOLDERS where ID between :LO and :HI"),
+                 QVariantList{lo, hi}, FIcons ? FIcons->Images() : nullptr, children, &subtree);
     LinkChildren({root}, children);
 }
 

@@ -47,8 +47,13 @@ QString DefaultCatalogName()
 bool IsServerCatalogName(const QString& name)
 {
     // host:path, host/port:path, or the engine's inet://host/path; never a file that exists.
-    static const QRegularExpression server(QStringLiteral("^[A-Za-z0-9._\\-]+(/[A-Za-z0-9_\\-]+)?:."));
-    return server.match(name).hasMatch() && !QFileInfo::exists(name);
+    // A host name begins with a letter or digit, so "./a:b" and "../a:b" stay local; and
+    // "music/a:b" is a local file when "music" is a local folder.
+    static const QRegularExpression server(QStringLiteral("^([A-Za-z0-9][A-Za-z0-9._\\-]*)(/[A-Za-z0-9_\\-]+)?:."));
+    const QRegularExpressionMatch m = server.match(name);
+    if (!m.hasMatch() || QFileInfo::exists(name))
+        return false;
+    return !(m.capturedLength(2) > 0 && QFileInfo(m.captured(1)).isDir());
 }
 
 QString FirstLine(const QString& message)
@@ -88,7 +93,9 @@ bool CreateCatalogAt(const QString& script, const QString& name, QString* error)
     }
     const QString create = QStringLiteral("CREATE DATABASE '") + QuotedSQL(name) + QStringLiteral("' ")
                            + QStringLiteral("USER 'SYSDBA' PASSWORD 'tarnwoven'\n")
-                           + QStringLiteral("PAGE_SIZE 1024\n")
+                           // Big pages: an add writes a few hundred pages per group instead of
+                           // thousands, and each page write waits for the disk (forced writes).
+                           + QStringLiteral("PAGE_SIZE 16384\n")
                            + QStringLiteral("DEFAULT CHARACTER SET UNICODE_FSS\n");
 
     CheckStatusWrapper st(Master()->getStatus());

@@ -28,8 +28,8 @@ public:
 // the open group. Nested works join the outermost one.
 class TCatalogWork {
 public:
-    static constexpr int GroupRows = 500;
-    static constexpr int GroupMs = 250;
+    static constexpr int GroupRows = 2000;
+    static constexpr int GroupMs = 1000;
 
     explicit TCatalogWork(TDM* dm = nullptr);
     ~TCatalogWork();

@@ -549,25 +549,24 @@ bool TDiscScanRun::Resync(QStringList& hits)
                 folderOf.insert(d->FolderID, d->Path);
         };
         it.Run();
-        TMyQuery q(DM);
-        QString status;
-        q.Open(QStringLiteral("select files.id as id, files.path as filename, files.idfolder as idfolder, "
-                              "folders.path as dir from files left outer join folders on files.idfolder = folders.id "
-                              "where files.iddisk=:iddisk"),
-               FDiskID, status);
-        if (!q.Active())
+        TRowReader q(DM);
+        if (!q.Open(QStringLiteral("select files.id, files.path, files.idfolder, folders.path from files "
+                                   "left outer join folders on files.idfolder = folders.id where files.iddisk=:iddisk"),
+                    FDiskID))
             return false;
-        for (q.First(); !q.Eof(); q.Next()) {
+        while (q.Fetch()) {
             TRow row;
-            row.ID = q.FieldByName(QStringLiteral("ID"));
-            const QVariant folder = q.FieldByName(QStringLiteral("IDFOLDER"));
-            row.Folder = folderOf.value(folder.toInt(), q.FieldByName(QStringLiteral("DIR")).toString());
+            row.ID = q.Int(0);
+            row.Folder = folderOf.value(q.Int(2), q.Text(3));
             IncludeBackslash(row.Folder);
-            row.Name = q.FieldByName(QStringLiteral("FILENAME")).toString();
+            row.Name = q.Text(1);
             // A row without a folder row cannot be shown or matched: it is removed as gone.
             row.Tail = row.Folder.size() > 2 ? row.Folder.mid(2) + row.Name : QString();
             rows.push_back(std::move(row));
         }
+        // Rows not read would be taken for new files and added twice: stop before any change.
+        if (!q.LastError.isEmpty())
+            return false;
     }
 
     // A stored file is present when a hit names it exactly; failing that, when exactly one hit

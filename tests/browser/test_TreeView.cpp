@@ -350,6 +350,7 @@ TEST_F(BrowserTest, LoadDisksBringsADisksFoldersOnlyWhenAsked)
     Folder("Deep", "D:\\High\\Low\\Deep", low);
     const int two = Disk("Two", "E:\\");
     Folder("Other", "E:\\Other", two);
+    Folder("Late", "D:\\Late", one); // the other disk's folder lies between this disk's IDs
     const auto shape = [](QTreeWidgetItem* n) {
         QStringList s;
         for (QTreeWidgetItem* x = n; x && (x == n || NodeLevel(x) > NodeLevel(n)); x = NextNode(x))
@@ -358,7 +359,7 @@ TEST_F(BrowserTest, LoadDisksBringsADisksFoldersOnlyWhenAsked)
     };
     Tree->LoadTree();
     const QStringList whole = shape(TreeWidget.topLevelItem(0));
-    ASSERT_EQ(whole.size(), 4);
+    ASSERT_EQ(whole.size(), 5);
     Tree->LoadDiskFolders(TreeWidget.topLevelItem(0)); // the whole tree is there: nothing to add
     EXPECT_EQ(shape(TreeWidget.topLevelItem(0)), whole);
 

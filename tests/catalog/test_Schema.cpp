@@ -61,6 +61,7 @@ TEST_F(CatalogTest, CreatedCatalogHasExactlyTheSchema)
               "PLAYLISTS_BI:PLAYLISTS:1:0:0 PLAYLISTS_ID_BI:PLAYLISTS_ID:1:0:0");
     EXPECT_EQ(Value("select mon$sql_dialect from mon$database").toInt(), 3);
     EXPECT_EQ(Value("select mon$forced_writes from mon$database").toInt(), 1);
+    EXPECT_EQ(Value("select mon$page_size from mon$database").toInt(), 16384);
     EXPECT_EQ(Value("select trim(rdb$character_set_name) from rdb$database").toString(), "UNICODE_FSS");
 }
 
@@ -148,4 +149,33 @@ TEST(CreateCatalog, ApostropheInTheProgramFolder)
     ASSERT_TRUE(CreateCatalog(path));
     TDM dm;
     EXPECT_TRUE(dm.OpenCatalog(path));
+}
+
+// Only the engine's own server forms go to a server; everything else is a local file, also a
+// name with a ":" in it.
+TEST(CatalogNameTest, ServerNamesAreTheEnginesFormsOnly)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    QDir().mkpath(dir + "/music");
+    QFile(dir + "/a:b.gdb").open(QIODevice::WriteOnly);
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir);
+    const struct {
+        const char* name;
+        bool server;
+    } cases[] = {
+        {"localhost:/srv/zarn.gdb", true},
+        {"host/3051:/srv/zarn.gdb", true},
+        {"inet://host/srv/zarn.gdb", true},
+        {"a:b.gdb", false},          // an existing file
+        {"./x:y.gdb", false},        // a relative local path
+        {"../x:y.gdb", false},
+        {"music/x:y.gdb", false},    // below an existing local folder
+        {"/tmp/x:y.gdb", false},
+        {"zarn.gdb", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsServerCatalogName(QString::fromUtf8(c.name)), c.server) << c.name;
+    QDir::setCurrent(old);
 }

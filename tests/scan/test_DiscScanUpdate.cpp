@@ -132,8 +132,9 @@ TEST_F(TUpdateKeeps, EachChangeOnTheMediumKeepsTheRowsOfFilesStillThere)
         for (const QString& f : c.Medium)
             ASSERT_NO_FATAL_FAILURE(Put("M/" + f));
         Add({"D:\\M"});
-        if (c.Change)
+        if (c.Change) {
             ASSERT_NO_FATAL_FAILURE(c.Change());
+        }
         const int marked = MarkAll();
         Update();
         EXPECT_EQ(Files(), c.Files);
