@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -44,6 +46,29 @@ private:
     QHash<QString, int> FByText;
     QHash<QString, int> FByFolded;
     QStringList FFolded;
+};
+
+// One QString per distinct stored text, looked up by its UTF-8 bytes without making a string
+// first: the same artist comes thousands of times, and each is then the same shared text.
+class TTextPool {
+public:
+    QString Text(QByteArrayView utf8)
+    {
+        const std::string_view key(utf8.data(), size_t(utf8.size()));
+        const auto it = FTexts.find(key);
+        if (it != FTexts.end())
+            return it->second;
+        QString text = QString::fromUtf8(utf8);
+        FTexts.emplace(std::string(key), text);
+        return text;
+    }
+
+private:
+    struct THash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, QString, THash, std::equal_to<>> FTexts;
 };
 
 } // namespace
@@ -172,14 +197,15 @@ bool FindDuplicates(QList<TDuplicateGroup>& groups, QString& error)
         error = r.LastError;
         return false;
     }
+    TTextPool artists, titles;
     while (r.Fetch()) {
         TSongFile s;
         s.FileID = r.Int(0);
         s.DiskID = r.Int(1);
         s.FolderID = r.Int(2);
         s.Duration = r.Int(3);
-        s.Artist = r.Text(4);
-        s.Title = r.Text(5);
+        s.Artist = artists.Text(r.Utf8(4));
+        s.Title = titles.Text(r.Utf8(5));
         s.FileName = r.Text(6);
         songs.push_back(std::move(s));
     }
