@@ -305,6 +305,11 @@ int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<T
 
 } // namespace
 
+const char* BatchUsage()
+{
+    return Usage;
+}
+
 bool IsBatchCommandLine(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {

@@ -20,3 +20,5 @@
 // True when the command line asks for the batch mode (it names --catalog, --add or --update).
 bool IsBatchCommandLine(int argc, char* argv[]);
 int RunBatch(int argc, char* argv[]);
+// The batch mode's options, as printed after a bad command line and by --help.
+const char* BatchUsage();

@@ -4,6 +4,7 @@
 
 #include "app/Setup.h"
 #include "app/SetupObj.h"
+#include "browser/Icons.h"
 #include "browser/TreeView.h"
 #include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
@@ -45,7 +46,7 @@ constexpr int SW_SHOWMAXIMIZED = 3;
 TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
 {
     fMain = this;
-    setWindowIcon(style()->standardIcon(QStyle::SP_DriveCDIcon));
+    setWindowIcon(ProgramIcon());
     CreateComponents();
     FormCreate();
 }

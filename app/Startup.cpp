@@ -2,6 +2,7 @@
 
 #include "app/FileDialogs.h"
 #include "app/Main.h"
+#include "browser/Icons.h"
 #include "catalog/DatMod.h"
 #include "lang/AppError.h"
 #include "lang/Language.h"
@@ -109,6 +110,9 @@ int RunZarn(int argc, char* argv[])
     BlockTerminationSignals();
     TZarnApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Zarn"));
+    // The desktop matches our windows to zarn.desktop (its name and icon) by this.
+    app.setDesktopFileName(QStringLiteral("zarn"));
+    app.setWindowIcon(ProgramIcon());
     SetApplicationTitle(QStringLiteral("Zarn"));
     // The program ends when the main window closes, not when some dialog was the last window
     // seen while the main window sat in the tray.

@@ -1,10 +1,21 @@
 #include "browser/Icons.h"
 
 #include <QFileIconProvider>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 
 #include "browser/BrowserUtils.h"
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    // Without the SVG plugins an .svg entry would only give empty pictures.
+    if (QImageReader::supportedImageFormats().contains("svg"))
+        icon.addFile(QStringLiteral(":/icons/zarn.svg"));
+    icon.addFile(QStringLiteral(":/icons/zarn-48.png"), QSize(48, 48));
+    return icon;
+}
 
 TImageList::TImageList()
 {

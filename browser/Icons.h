@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+// The program's own icon, the one its desktop entry shows: the scalable drawing where Qt's SVG
+// support is installed, and its 48-pixel picture in any case.
+QIcon ProgramIcon();
+
 // The main window's image list: icons addressed by index. It starts with the closed folder
 // (0) and the open folder (1).
 class TImageList {

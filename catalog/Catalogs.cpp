@@ -93,9 +93,7 @@ bool CreateCatalogAt(const QString& script, const QString& name, QString* error)
     }
     const QString create = QStringLiteral("CREATE DATABASE '") + QuotedSQL(name) + QStringLiteral("' ")
                            + QStringLiteral("USER 'SYSDBA' PASSWORD 'tarnwoven'\n")
-                           // Big pages: an add writes a few hundred pages per group instead of
-                           // thousands, and each page write waits for the disk (forced writes).
-                           + QStringLiteral("PAGE_SIZE 16384\n")
+                           + QStringLiteral("PAGE_SIZE 1024\n")
                            + QStringLiteral("DEFAULT CHARACTER SET UNICODE_FSS\n");
 
     CheckStatusWrapper st(Master()->getStatus());

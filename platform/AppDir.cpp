@@ -4,6 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+// An installed copy's data folder relative to the executable's; the build sets it from the
+// install layout.
+#ifndef ZARN_DATA_FROM_BIN
+#define ZARN_DATA_FROM_BIN "../share/zarn"
+#endif
+
 namespace {
 QString& TitleStore()
 {
@@ -49,7 +55,7 @@ QStringList LangFolders()
     const QString exe = ExecutableDir();
     QStringList folders{AppDir() + QStringLiteral("Lang/"),
                         IncludeTrailingSeparator(QDir::cleanPath(exe + QStringLiteral("/Lang"))),
-                        IncludeTrailingSeparator(QDir::cleanPath(exe + QStringLiteral("/../share/zarn/Lang")))};
+                        IncludeTrailingSeparator(QDir::cleanPath(exe + QStringLiteral("/" ZARN_DATA_FROM_BIN "/Lang")))};
     folders.removeDuplicates();
     return folders;
 }

@@ -87,6 +87,10 @@ bool TFolderWalk::Search(const QString& folder, const QString& filter)
                     Report->Unnamed.append(frame.Catalog + e.Name);
                 continue;
             }
+            // A file link off the medium would store another medium's song in this disk. A
+            // dangling one is still reported: storing it fails and names it.
+            if (e.IsLink && !e.IsDir && QFileInfo::exists(frame.Native + e.Name) && !inside(frame.Native + e.Name))
+                continue;
             if (mask.Matches(e.Name)) {
                 if (e.IsDir && Report)
                     Report->DirHits.append(frame.Catalog + e.Name);

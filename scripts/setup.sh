@@ -20,6 +20,9 @@ packages=(
   lame sox id3v2 eyed3 dosfstools xvfb xauth imagemagick fonts-dejavu-core
   # a locale with a decimal comma, for the number format tests
   locales
+  # the installed copy's check: the desktop's validators, the manual page's formatter, and what
+  # cpack needs for the Debian package's library dependencies
+  desktop-file-utils appstream groff-base dpkg-dev file
 )
 
 missing=()

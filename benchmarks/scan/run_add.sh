@@ -8,7 +8,7 @@
 # Each run: a fresh catalog, `zarn --catalog C --create --add TREE` under /usr/bin/time -v
 # (warm file cache), then `zarn --catalog C --update TREE` on the unchanged tree. Printed are
 # the medians of the whole process (start, catalog open, tree load included) and of the run
-# itself (the summary line's seconds), files per second, and the peak resident memory.
+# itself (the summary line's seconds), files per second, CPU seconds and the peak resident memory.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -85,7 +85,7 @@ median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+
 # Seconds from "... 1.23 s" of the summary line.
 run_seconds() { sed -n 's/.*, \([0-9.]*\) s.*/\1/p' | head -1; }
 
-add_wall="" add_run="" add_rss="" upd_wall="" upd_run="" upd_rss=""
+add_wall="" add_run="" add_rss="" upd_wall="" upd_run="" upd_rss="" add_cpu="" upd_cpu=""
 for ((i = 0; i <= runs; i++)); do
   rm -rf "$work" && mkdir -p "$work/app"
   export ZARN_APPDIR=$work/app/
@@ -96,6 +96,9 @@ for ((i = 0; i <= runs; i++)); do
   [ "$i" -eq 0 ] && { echo "add:    $(cat "$work/out_add")"; echo "update: $(cat "$work/out_upd")"; continue; }
   wall() { awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(k=1;k<=n;k++) s=s*60+p[k]; print s}' "$1"; }
   rss() { awk -F': ' '/Maximum resident/ {print $2}' "$1"; }
+  # CPU seconds of the whole process: steadier than wall time on a busy machine.
+  cpu() { awk -F': ' '/User time|System time/ {s += $2} END {print s}' "$1"; }
+  add_cpu+="$(cpu "$work/time_add")"$'\n'; upd_cpu+="$(cpu "$work/time_upd")"$'\n'
   add_wall+="$(wall "$work/time_add")"$'\n'; add_rss+="$(rss "$work/time_add")"$'\n'
   upd_wall+="$(wall "$work/time_upd")"$'\n'; upd_rss+="$(rss "$work/time_upd")"$'\n'
   add_run+="$(run_seconds <"$work/out_add")"$'\n'; upd_run+="$(run_seconds <"$work/out_upd")"$'\n'
@@ -109,5 +112,7 @@ printf 'add     process %.2f s (%5.0f files/s)   run %.2f s (%5.0f files/s)   pe
   "$(awk -v f="$files" -v s="$ar" 'BEGIN {print f / s}')" "$(printf '%s' "$add_rss" | median)"
 printf 'update  process %.2f s                      run %.2f s                      peak RSS %d kB\n' \
   "$uw" "$ur" "$(printf '%s' "$upd_rss" | median)"
+printf 'cpu     add %.2f s, update %.2f s (process, user + system)\n' \
+  "$(printf '%s' "$add_cpu" | median)" "$(printf '%s' "$upd_cpu" | median)"
 printf 'update is %.1f times faster than add (process), %.1f times (run)\n' \
   "$(awk -v a="$aw" -v u="$uw" 'BEGIN {print a / u}')" "$(awk -v a="$ar" -v u="$ur" 'BEGIN {print a / u}')"

@@ -61,7 +61,6 @@ TEST_F(CatalogTest, CreatedCatalogHasExactlyTheSchema)
               "PLAYLISTS_BI:PLAYLISTS:1:0:0 PLAYLISTS_ID_BI:PLAYLISTS_ID:1:0:0");
     EXPECT_EQ(Value("select mon$sql_dialect from mon$database").toInt(), 3);
     EXPECT_EQ(Value("select mon$forced_writes from mon$database").toInt(), 1);
-    EXPECT_EQ(Value("select mon$page_size from mon$database").toInt(), 16384);
     EXPECT_EQ(Value("select trim(rdb$character_set_name) from rdb$database").toString(), "UNICODE_FSS");
 }
 

@@ -340,11 +340,13 @@ TEST_F(TUpdateKeeps, TheWalkStaysOnItsMedium)
     ASSERT_NO_FATAL_FAILURE(put(c + "/media/usb/stick.mp3"));
     ASSERT_NO_FATAL_FAILURE(put(FDir.filePath("outside/far.mp3")));
     ASSERT_TRUE(QFile::link(FDir.filePath("outside"), c + "/Linked"));
+    ASSERT_TRUE(QFile::link(FDir.filePath("outside/far.mp3"), c + "/media/usb/far.mp3"));
+    ASSERT_TRUE(QFile::link("stick.mp3", c + "/media/usb/near.mp3")); // stays on the medium
     ASSERT_NO_FATAL_FAILURE(WriteDrivesIni(
         FIni, QStringLiteral("[C]\nRoot=%1\nSerial=11111111\n[D]\nRoot=%1/media/usb\nType=2\nSerial=1A2B3C4D\n").arg(c)));
     Add({"C:\\"});
     Add({"D:\\"});
-    EXPECT_EQ(Files(), (QStringList{"C:\\|own.mp3", "D:\\|stick.mp3"}));
+    EXPECT_EQ(Files(), (QStringList{"C:\\|own.mp3", "D:\\|near.mp3", "D:\\|stick.mp3"}));
 }
 
 // Odd media: long names, a path longer than the system takes in one piece, many empty folders.
