@@ -190,7 +190,6 @@ void TDiscScanRun::ReadyImpl(const QStringList& found)
     }
     if (!hits.isEmpty() && Front)
         Front->ScanProgressMax(int(hits.size()) - 1);
-    SortHits(hits);
     for (const QString& u : report.Unnamed) {
         ++Current().Skipped;
         NoteUnstored(u);
@@ -229,6 +228,7 @@ void TDiscScanRun::ReadyImpl(const QStringList& found)
             FDiskID = newID;
             Current().DiskID = newID;
             FIndex = TTreePathIndex(node);
+            SortHits(hits);
             InsertHits(hits, node);
         } else {
             Current().Failed = true;
@@ -264,6 +264,8 @@ bool TDiscScanRun::UpdatePath(QStringList& hits)
         Fail(QStringLiteral("stored files could not be read, nothing changed"), true);
         return false;
     }
+    // Sorted after the match, which keeps their order: an unchanged disk has none left to sort.
+    SortHits(hits);
     if (!FStopRequested)
         InsertHits(hits, FJob.RootNode);
     RemoveEmptyFolders();
@@ -409,6 +411,7 @@ void TDiscScanRun::AddFile(const QString& hit, QTreeWidgetItem* root)
     };
     if (ExecSQL(FileInsert, values)) {
         ++sum.Added;
+        FFilled.insert(FLastFolderID);
         if (FWork)
             FWork->Wrote();
     } else {
@@ -535,6 +538,7 @@ bool TDiscScanRun::Resync(QStringList& hits)
 
     struct TRow {
         QVariant ID;
+        int FolderID = 0;
         QString Tail;  // folder and name without the drive letter, as stored
         QString Folder; // the folder as stored, ending with "\"
         QString Name;
@@ -557,6 +561,7 @@ bool TDiscScanRun::Resync(QStringList& hits)
         while (q.Fetch()) {
             TRow row;
             row.ID = q.Int(0);
+            row.FolderID = q.Int(2);
             row.Folder = folderOf.value(q.Int(2), q.Text(3));
             IncludeBackslash(row.Folder);
             row.Name = q.Text(1);
@@ -600,17 +605,27 @@ bool TDiscScanRun::Resync(QStringList& hits)
         ExecSQL(QStringLiteral("update files set path=:path where id=:id"), QVariantList{name, row.ID});
     }
 
-    for (const TRow& row : rows) {
+    // Which folders still hold a row when this is done, for the removal of emptied folders: a
+    // second read of the disk's files would cost as much as this whole match.
+    FFilled.clear();
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const TRow& row = *it;
         if (row.Present || (!row.Tail.isEmpty() && Protected(row.Folder))) {
             ++Current().Kept;
+            FFilled.insert(row.FolderID);
             continue;
         }
         // Stopped: the rows not yet deleted stay; none of them is on the medium, so none of
         // them can meet a new row of the same file.
-        if (FStopRequested)
+        if (FStopRequested) {
+            for (; it != rows.cend(); ++it)
+                FFilled.insert(it->FolderID);
             break;
+        }
         if (ExecSQL(QStringLiteral("delete from files where id=:id"), row.ID))
             ++Current().Removed;
+        else
+            FFilled.insert(row.FolderID);
         if (FWork)
             FWork->Wrote();
         if (Front)
@@ -630,16 +645,7 @@ void TDiscScanRun::RemoveEmptyFolders()
     QTreeWidgetItem* root = FJob.RootNode;
     if (!root)
         return;
-    QSet<int> withFiles;
-    {
-        TMyQuery q(DM);
-        QString status;
-        q.Open(QStringLiteral("select distinct idfolder from files where iddisk=:iddisk"), FDiskID, status);
-        if (!q.Active())
-            return; // not knowing which folders hold files, every folder stays
-        for (q.First(); !q.Eof(); q.Next())
-            withFiles.insert(q.Field(0).toInt());
-    }
+    const QSet<int>& withFiles = FFilled;
     // A folder stays when a file lies anywhere below it, or when it is (or holds) a folder the
     // walk could not read; the disk's own folder always stays.
     std::function<bool(QTreeWidgetItem*)> keep = [&](QTreeWidgetItem* node) {

@@ -145,6 +145,7 @@ private:
     TCatalogWork* FWork = nullptr; // the group commits of the writing phase
     TTreePathIndex FIndex;       // the folders of the disk being written
     QStringList FProtected;      // folded folder paths (no drive letter) nothing is deleted below
+    QSet<int> FFilled;           // folders that hold a file row after the update's changes
     TPhase FPhase = TPhase::Idle;
     QList<TDiskSummary> FSummaries;
     TDiskSummary FScratch;
