@@ -23,6 +23,7 @@
 #include "platform/AppDir.h"
 #include "platform/Drives.h"
 #include "platform/ProcessSignals.h"
+#include "platform/WindowRegistry.h"
 #include "scan/DiscScanRun.h"
 #include "scan/DiskCaps.h"
 
@@ -327,6 +328,17 @@ int RunBatch(int argc, char* argv[])
     BlockTerminationSignals();
     // No window is ever shown, so no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a runtime folder (cron, a plain ssh login) Qt's start warns on standard error,
+    // which scripts read as a failure. Our own private one serves; pinning it keeps every later
+    // lookup in this process, the engine's lock folder among them, on the same folder.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QString dir = RuntimeDir();
+        dir.chop(1);
+        if (!dir.isEmpty()) {
+            qputenv("ZARN_RUNTIME_DIR", QFile::encodeName(dir));
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+        }
+    }
     // The arguments are the batch mode's own: Qt sees only the program name, so that a path
     // or option it would take for one of its own (-platform, -style) reaches the parser below.
     int qtArgc = 1;

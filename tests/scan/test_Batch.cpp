@@ -21,6 +21,10 @@ protected:
         // The child opens the catalog file itself; this process lets go of it meanwhile.
         DM->CloseCatalog();
         QProcess p;
+        // As from cron or a plain ssh login, which give no runtime folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        p.setProcessEnvironment(env);
         p.setProgram(QStringLiteral(ZARN_EXE));
         p.setArguments(args);
         p.start();
@@ -40,6 +44,7 @@ TEST_F(BatchTest, AddUpdateAndMissingMediumFromTheShell)
     Put("Music/Rock/b.mp3");
     Result r = Zarn({"--catalog", FPath, "--add", "D:\\Music"});
     EXPECT_EQ(r.Code, 0) << r.Errors.toStdString();
+    EXPECT_EQ(r.Errors, ""); // a clean run says nothing on standard error
     ASSERT_EQ(r.Lines.size(), 1);
     EXPECT_TRUE(r.Lines[0].startsWith("D:\\Music: added 2, removed 0, unchanged 0, skipped 0, ")) << r.Lines[0].toStdString();
     EXPECT_EQ(Files(), (QStringList{"D:\\Music\\Rock|b.mp3", "D:\\Music|a.mp3"}));
@@ -168,6 +173,10 @@ TEST_F(BatchTest, TerminationSignalsStopCleanly)
         SCOPED_TRACE(c.Code);
         DM->CloseCatalog();
         QProcess p;
+        // As from cron or a plain ssh login, which give no runtime folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        p.setProcessEnvironment(env);
         p.setProgram(QStringLiteral(ZARN_EXE));
         p.setArguments({"--catalog", FPath, "--add", "D:\\One", "--add", "D:\\Two"});
         p.start();
