@@ -19,6 +19,8 @@
 #include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
 #include "catalog/SQL.h"
+#include "catalog/SongIndex.h"
+#include "audio/Utils.h"
 #include "lang/Msgdlg.h"
 #include "platform/AppDir.h"
 #include "platform/Drives.h"
@@ -34,6 +36,7 @@ enum ExitCode { ExitOk = 0, ExitUsage = 1, ExitCatalog = 2, ExitIncomplete = 3 }
 const char Usage[] =
     "usage: zarn --catalog FILE [--create] [--skip-existing] [--delete-missing] [--any-serial]\n"
     "            (--add PATH | --update PATH)...\n"
+    "       zarn --catalog FILE --find TEXT\n"
     "       zarn --catalog FILE --export csv TARGET [--disk PATH]\n"
     "  --add PATH        add the folder as a disk (a disk already there is updated)\n"
     "  --update PATH     bring the disk stored with this path up to date\n"
@@ -41,6 +44,9 @@ const char Usage[] =
     "  --skip-existing   leave a disk that is already in the catalog alone instead of updating it\n"
     "  --delete-missing  let an update that finds no file remove the disk's files\n"
     "  --any-serial      update a disk also from a medium with another volume serial\n"
+    "  --find TEXT       print the files whose title, artist, album or file name has words\n"
+    "                    beginning with every word of TEXT, one tab-separated line each:\n"
+    "                    title, artist, album, duration, disk, catalog path\n"
     "  --export csv TARGET  write the catalog's files as CSV to TARGET (\"-\": standard output),\n"
     "                    after the adds and updates\n"
     "  --disk PATH       export only the disk stored with this path (or this name)\n"
@@ -304,6 +310,43 @@ int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<T
     return code;
 }
 
+// One line per found file; a tab or line break inside a value would split the line, so it is
+// printed as a space.
+QString FindLine(const TSongHit& hit)
+{
+    QStringList fields = {hit.Title, hit.Artist, hit.Album, FormatDuration(hit.Duration, false), hit.DiskName, hit.Path};
+    static const QRegularExpression breaks(QStringLiteral("[\\t\\r\\n]"));
+    for (QString& f : fields)
+        f.replace(breaks, QStringLiteral(" "));
+    return fields.join(u'\t');
+}
+
+int RunFind(const QString& catalog, const QString& text)
+{
+    if (!QFileInfo::exists(catalog) && !IsServerCatalogName(catalog)) {
+        Err(QStringLiteral("%1: no such catalog").arg(catalog));
+        return ExitCatalog;
+    }
+    TDM dm;
+    DM = &dm;
+    struct Reset {
+        ~Reset() { DM = nullptr; }
+    } reset;
+    if (!dm.OpenCatalog(catalog)) {
+        Err(QStringLiteral("%1: cannot open the catalog: %2").arg(catalog, dm.LastError()));
+        return ExitCatalog;
+    }
+    QString error;
+    const QList<TSongHit> hits = FindSongs(&dm, text, &error);
+    if (!error.isEmpty()) {
+        Err(QStringLiteral("%1: the search failed: %2").arg(catalog, error));
+        return ExitCatalog;
+    }
+    for (const TSongHit& hit : hits)
+        Out(FindLine(hit));
+    return ExitOk;
+}
+
 } // namespace
 
 const char* BatchUsage()
@@ -350,6 +393,8 @@ int RunBatch(int argc, char* argv[])
     bool create = false;
     TBatchHost host;
     QList<TJob> jobs;
+    QString findText;
+    bool find = false;
     TBatchExport exportJob;
     QStringList args;
     for (int i = 0; i < argc; ++i)
@@ -363,6 +408,9 @@ int RunBatch(int argc, char* argv[])
             jobs.append({false, args[++i]});
         } else if (a == u"--update" && hasValue) {
             jobs.append({true, args[++i]});
+        } else if (a == u"--find" && hasValue) {
+            find = true;
+            findText = args[++i];
         } else if (a == u"--create") {
             create = true;
         } else if (a == u"--skip-existing") {
@@ -382,6 +430,18 @@ int RunBatch(int argc, char* argv[])
         }
     }
     const bool exporting = !exportJob.Target.isEmpty();
+    if (find) {
+        if (catalog.isEmpty() || !jobs.isEmpty() || exporting || !exportJob.Disk.isEmpty()) {
+            std::fputs(Usage, stderr);
+            return ExitUsage;
+        }
+        try {
+            return RunFind(catalog, findText);
+        } catch (const std::exception& e) {
+            Err(QString::fromLocal8Bit(e.what()));
+            return ExitCatalog;
+        }
+    }
     if (catalog.isEmpty() || (jobs.isEmpty() && !exporting) || (!exportJob.Disk.isEmpty() && !exporting)) {
         std::fputs(Usage, stderr);
         return ExitUsage;

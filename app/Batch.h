@@ -13,7 +13,13 @@
 // it, the current volume serial) up to date; an update that finds no file at all deletes
 // nothing unless --delete-missing is given. One summary line per disk goes to standard output.
 //
-// Exit codes: 0 done; 1 bad command line; 2 the catalog cannot be opened or created; 3 a path
+//   zarn --catalog FILE --find TEXT
+//
+// prints the files whose title, artist, album or file name has a word beginning with each word
+// of TEXT (SongIndex.h), one tab-separated line each (title, artist, album, duration, disk name,
+// catalog path), and nothing when nothing matches.
+//
+// Exit codes: 0 done (also when nothing was found); 1 bad command line; 2 the catalog cannot be opened or created; 3 a path
 // was not found, a disk could not be written or brought up to date, or something could not be
 // stored.
 

@@ -75,6 +75,7 @@ void TfMain::FormCreate()
     // The catalog tree and file list models, the player and the icon cache come to life here.
     CreateCatalogView();
     CreatePlaylistCommands();
+    CreateFindSongsCommands();
     // The player takes its volume from the saved setting unless it knows its own.
     CreatePlayer(Settings->UseMediaPlayer);
     SetMinimizeToTray(Settings->MinimizeToTray);

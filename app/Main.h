@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ class TImageList;
 class TRegisteredWindow;
 class TZarnListView;
 class TZarnTree;
+class TfFindSongs;
+struct TSongHit;
 struct TSubtreeStatistics;
 
 // The message a second instance sends to bring the running one to the front.
@@ -312,6 +315,14 @@ public:
     // the list. True when it was found on the same drive letter.
     bool FindFileInCatalog(const QString& path);
 
+    // ---- Finding songs (MainFindSongs.cpp) ----
+    QAction* menuFindSongs = nullptr;
+    // Opens the find-songs window (or brings it forward), the focus in its text box.
+    void menuFindSongsClick();
+    // Plays found files through the player; a missing disc brings the insert-disc question.
+    void PlayFoundSongs(const QList<TSongHit>& hits);
+    QPointer<TfFindSongs> FFindSongs;
+
     // Editing the catalog (MainEdit.cpp). Changes happen whole or not at all; a failure is
     // reported and leaves the tree and the list as they were.
     static constexpr int MaxNameLength = 100; // FOLDERS.NAME and DISKS.NAME
@@ -426,6 +437,7 @@ private:
     void CreatePlayCommands();
     void CreatePlaylistCommands();
     void CreateSearchCommands();
+    void CreateFindSongsCommands();
     void ReleasePlayer();
     // At exit: closes the external player when the settings ask for it.
     void ClosePlayerAtExit();

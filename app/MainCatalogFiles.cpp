@@ -1,6 +1,8 @@
 // Catalog files: new, open and save as, and the first search for music in a new catalog.
 #include "app/Main.h"
 
+#include "browser/FindSongs.h"
+
 #include "app/SetupObj.h"
 #include "browser/BrowserUtils.h"
 #include "browser/Icons.h"
@@ -135,8 +137,11 @@ bool TfMain::OpenCatalogFile(const QString& path, QString& reason)
 {
     if (!DM)
         return false;
-    if (DM->OpenCatalog(path)) // closes the current catalog first
+    if (DM->OpenCatalog(path)) { // closes the current catalog first
+        if (FFindSongs)
+            FFindSongs->CatalogChanged();
         return true;
+    }
     reason = DM->LastError();
     return false;
 }

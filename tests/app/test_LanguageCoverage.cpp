@@ -11,6 +11,7 @@
 #include "browser/DisksOverview.h"
 #include "browser/Duplicates.h"
 #include "browser/FileProperties.h"
+#include "browser/FindSongs.h"
 #include "browser/FolderProperties.h"
 #include "browser/Popularity.h"
 #include "catalog/SearchType.h"
@@ -265,6 +266,7 @@ protected:
             {"fAbout", [this] { return Keep(std::make_unique<TfAbout>(fMain)); }},
             {"fFileProperties", [this] { return Keep(std::make_unique<TfFileProperties>(0, fMain)); }},
             {"fFolderProperties", [this] { return Keep(std::make_unique<TfFolderProperties>(nullptr, fMain)); }},
+            {"fFindSongs", [this] { return Keep(std::make_unique<TfFindSongs>(fMain)); }},
             {"fCatalogProperties", [this] { return Keep(std::make_unique<TfCatalogProperties>(fMain->Icons, fMain)); }},
             {"fDisksOverview", [this] { return Keep(std::make_unique<TfDisksOverview>(fMain->Icons, fMain)); }},
             {"fDuplicates", [this] { return Keep(std::make_unique<TfDuplicates>(fMain)); }},
