@@ -272,3 +272,38 @@ TEST_F(BatchTest, AnUnexpectedCatalogErrorEndsWithExitTwo)
 }
 
 } // namespace
+
+TEST_F(BatchTest, FindPrintsOneTabSeparatedLinePerFile)
+{
+    Put(QString::fromUtf8("Music/Dvořák Largo.mp3"));
+    Put("Music/Rock/b.mp3");
+    ASSERT_EQ(Zarn({"--catalog", FPath, "--add", "D:\\Music"}).Code, 0);
+
+    Result r = Zarn({"--catalog", FPath, "--find", "DVORAK lar"});
+    EXPECT_EQ(r.Code, 0) << r.Errors.toStdString();
+    EXPECT_EQ(r.Errors, "");
+    ASSERT_EQ(r.Lines.size(), 1);
+    const QStringList fields = r.Lines[0].split('\t');
+    ASSERT_EQ(fields.size(), 6) << r.Lines[0].toStdString();
+    EXPECT_EQ(fields[4], "MP3_07 - Music");
+    EXPECT_EQ(fields[5], QString::fromUtf8("D:\\Music\\Dvořák Largo.mp3"));
+
+    const struct {
+        QStringList args;
+        int code;
+        int lines;
+    } cases[] = {
+        {{"--find", "b"}, 0, 1},
+        {{"--find", "nothing"}, 0, 0},
+        {{"--find", "x' or '1'='1"}, 0, 0},
+        {{"--find", "%"}, 0, 0},
+        {{"--find", "dvorak", "--add", "D:\\Music"}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        r = Zarn(QStringList{"--catalog", FPath} + c.args);
+        EXPECT_EQ(r.Code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.Lines.size(), c.lines) << c.args.join(' ').toStdString();
+    }
+    r = Zarn({"--catalog", FDir.filePath("none.gdb"), "--find", "x"});
+    EXPECT_EQ(r.Code, 2);
+}
