@@ -2,6 +2,7 @@
 // disks, folders and files from the catalog (the files on the media are never touched).
 #include "app/Main.h"
 
+#include "browser/BrowserUtils.h"
 #include "browser/ListView.h"
 #include "browser/TreeView.h"
 #include "catalog/SQL.h"
@@ -20,8 +21,19 @@
 
 namespace {
 
-// Rows per "in (...)" list: the server refuses lists of more than 1500 items.
-constexpr int ChunkSize = 1000;
+// Runs `sql` with "%1" replaced by each chunk of the IDs (the server limits an in-list's
+// length, and short lists run faster); stops at the first failure.
+bool ExecChunked(const QString& sql, const QList<int>& ids)
+{
+    QStringList all;
+    all.reserve(ids.size());
+    for (const int id : ids)
+        all << QString::number(id);
+    for (const QString& chunk : SplitInList(all.join(u',')))
+        if (!ExecSQL(sql.arg(chunk)))
+            return false;
+    return true;
+}
 
 // The folder IDs of a subtree, every folder after its children.
 void CollectChildrenFirst(QTreeWidgetItem* node, QList<int>& ids)
@@ -30,19 +42,6 @@ void CollectChildrenFirst(QTreeWidgetItem* node, QList<int>& ids)
         CollectChildrenFirst(node->child(i), ids);
     if (const TTreeObject* d = NodeData(node))
         ids << d->FolderID;
-}
-
-// Runs `sql` with "%1" replaced by comma-separated chunks of the IDs; stops at the first failure.
-bool ExecChunked(const QString& sql, const QList<int>& ids)
-{
-    for (qsizetype i = 0; i < ids.size(); i += ChunkSize) {
-        QStringList part;
-        for (qsizetype j = i; j < std::min<qsizetype>(ids.size(), i + ChunkSize); ++j)
-            part << QString::number(ids[j]);
-        if (!ExecSQL(sql.arg(part.join(u','))))
-            return false;
-    }
-    return true;
 }
 
 // Ends a change that happens whole or not at all: commits it when every statement succeeded,
@@ -166,20 +165,21 @@ bool TfMain::RemoveFromCatalog(const QList<QTreeWidgetItem*>& nodes, const QList
         const TTreeObject* data = NodeData(node);
         if (!data)
             continue;
-        if (!node->parent()) {
-            QVariant disk;
+        // A top-level node is a disk: its row is looked up while its root folder still exists
+        // and deleted after everything below it.
+        QVariant disk;
+        if (!node->parent())
             ok = ExecSQL(QStringLiteral("select IDDISK from FOLDERS where ID=:ID"), data->FolderID, disk);
-            if (ok && !disk.isNull())
-                ok = ExecSQL(QStringLiteral("delete from DISKS where ID=:ID"), disk.toInt());
-        }
         QList<int> folders;
         CollectChildrenFirst(node, folders);
         // Each chunk's files before its folders, and the chunks run from the leaves upwards.
-        for (qsizetype i = 0; ok && i < folders.size(); i += ChunkSize) {
-            const QList<int> part = folders.mid(i, ChunkSize);
+        for (qsizetype i = 0; ok && i < folders.size(); i += InListChunk) {
+            const QList<int> part = folders.mid(i, InListChunk);
             ok = ExecChunked(QStringLiteral("delete from FILES where IDFOLDER in (%1)"), part) &&
                  ExecChunked(QStringLiteral("delete from FOLDERS where ID in (%1)"), part);
         }
+        if (ok && !disk.isNull())
+            ok = ExecSQL(QStringLiteral("delete from DISKS where ID=:ID"), disk.toInt());
     }
     QString reason;
     if (!FinishWork(work, ok, reason)) {

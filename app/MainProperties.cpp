@@ -74,10 +74,12 @@ void TfMain::ShowFileProperties(int fileID)
 {
     TfFileProperties dlg(fileID, this);
     dlg.LoadFile();
-    if (dlg.exec() != QDialog::Accepted || (!dlg.TagsWritten() && dlg.SavedPopularity() < 0))
+    dlg.exec();
+    // What was written shows in the file's row without a refill, also when the dialog was
+    // left with Storno after a part of its writing failed.
+    if (!dlg.TagsWritten() && dlg.SavedPopularity() < 0)
         return;
-    // The row of this file shows what was written, without a refill.
-    const TfFileProperties::TTags tags = dlg.Tags();
+    const TfFileProperties::TTags tags = dlg.WrittenTags();
     for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = ListView->topLevelItem(i);
         TZarnLVItem* item = RowItem(row);

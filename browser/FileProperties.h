@@ -39,6 +39,8 @@ public:
     TTags Tags() const;
     // After OK: the tags were written (some changed), and the mark written (-1: not changed).
     bool TagsWritten() const { return FTagsWritten; }
+    // The texts the catalog holds now: as loaded, or as last written.
+    const TTags& WrittenTags() const { return FLoaded; }
     int SavedPopularity() const { return FSavedPopularity; }
     TfPopularity* Popularity() const { return FPopularity.get(); }
 

@@ -56,6 +56,18 @@ bool ProcessGone(qint64 pid)
     return close >= 0 && close + 2 < text.size() && text.at(close + 2) == 'Z';
 }
 
+// Async-signal-safe, for the child between fork and exec. The report pipe is close-on-exec
+// already, so it stays usable until the exec.
+void MarkDescriptorsCloseOnExec()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    // Kernels before 5.11 know no such flag.
+    const long max = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (max > 0 ? max : 1024); ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 } // namespace
 
 TLaunchedProcess::~TLaunchedProcess()
@@ -191,6 +203,10 @@ TLaunchedProcess LaunchProgram(const QString& program, const QStringList& argume
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // No descriptor of ours reaches the program: the catalog engine keeps its database
+        // file and lock files open without close-on-exec, and a player or file manager that
+        // outlives Zarn would hold the catalog locked against the next start.
+        MarkDescriptorsCloseOnExec();
         ::execve(file.constData(), argv.data(), envp.data());
         WriteReport(pipeFds[1], 'E', errno);
         ::_exit(127);

@@ -318,3 +318,61 @@ TEST_F(MainEditTest, OpenInTheFileManagerPassesTheNativeFolderAsOneArgument)
     ASSERT_TRUE(QTest::qWaitFor([&] { return logged().size() == 3; }, 10000));
     EXPECT_EQ(logged().value(2), "1|" + root + "/Rock/Live/");
 }
+
+// A disk rename writes two rows; when the second cannot be written, neither is, the tree shows
+// the old name and the user is told.
+TEST_F(MainEditTest, AFailedDiskRenameKeepsBothRowsAndTheOldName)
+{
+    TDM other;
+    ASSERT_TRUE(other.OpenCatalog(FCatalog));
+    ASSERT_TRUE(other.BeginWork());
+    QVariant r;
+    ASSERT_TRUE(TMySQL(&other).Exec("update DISKS set SERIAL='12345678' where PATH='E:\\'", {}, r));
+
+    Rename("Zeta CD", "Rock Collection");
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].startsWith(QString::fromUtf8("Název se nepodařilo uložit"))) << FMessages[0].toStdString();
+    EXPECT_EQ(TopTexts(), (QStringList{"Alfa", "Zeta CD"}));
+    other.RollbackWork();
+    other.CloseCatalog();
+    EXPECT_EQ(Value("select NAME from FOLDERS where PATH='E:\\'").toString(), "Zeta CD");
+    EXPECT_EQ(Value("select NAME from DISKS where PATH='E:\\'").toString(), "Zeta CD");
+}
+
+// Thousands of selected file rows leave the catalog in one change made of short statements:
+// all of them or, when one row cannot go, none, with the rows kept in the list.
+TEST_F(MainEditTest, RemovingThousandsOfRowsIsAllOrNothing)
+{
+    constexpr int Many = 1600; // more than one in-list of the server may hold
+    {
+        TCatalogWork work;
+        for (int i = 0; i < Many; ++i)
+            ASSERT_TRUE(ExecSQL("insert into FILES (IDFOLDER, IDDISK, PATH, DURATION, FILESIZE) "
+                                "select ID, (select ID from DISKS where PATH='E:\\'), ?, 1, 1 from FOLDERS where PATH='E:\\Blues'",
+                                QString("f%1.mp3").arg(i, 4, 10, QChar('0'))))
+                << LastSQLError().toStdString();
+    }
+    fMain->TreeView->expandAll();
+    fMain->TreeView->setCurrentItem(Node("Blues"));
+    ASSERT_EQ(fMain->ListView->topLevelItemCount(), Many);
+    fMain->ListView->selectAll();
+
+    TDM other;
+    ASSERT_TRUE(other.OpenCatalog(FCatalog));
+    ASSERT_TRUE(other.BeginWork());
+    QVariant r;
+    ASSERT_TRUE(TMySQL(&other).Exec("update FILES set TITLE='x' where PATH='f1599.mp3'", {}, r));
+    FAnswers = {mrYes};
+    fMain->menuListRemove->trigger();
+    ASSERT_EQ(FMessages.size(), 2);
+    EXPECT_TRUE(FMessages[1].startsWith(QString::fromUtf8("Odstranění se nepodařilo"))) << FMessages[1].toStdString();
+    EXPECT_EQ(fMain->ListView->topLevelItemCount(), Many);
+    other.RollbackWork();
+    other.CloseCatalog();
+    EXPECT_EQ(Count("FILES"), 4 + Many);
+
+    FAnswers = {mrYes};
+    fMain->menuListRemove->trigger();
+    EXPECT_EQ(fMain->ListView->topLevelItemCount(), 0);
+    EXPECT_EQ(Count("FILES"), 4);
+}

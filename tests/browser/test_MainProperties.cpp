@@ -449,3 +449,31 @@ TEST_F(MainPropertiesTest, TheAboutBoxShowsVersionAndBuildAndOpensItsLink)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !logged().isEmpty(); }, 10000));
     EXPECT_EQ(logged(), QStringLiteral("1|%1\n").arg(QString::fromLatin1(TfAbout::HomePage)));
 }
+
+TEST_F(MainPropertiesTest, AFailedNoteKeepsTheOldNoteAndSaysSo)
+{
+    ASSERT_TRUE(ExecSQL("update FOLDERS set NOTES='old' where NAME='Live'"));
+    TDM other;
+    ASSERT_TRUE(other.OpenCatalog(FCatalog));
+    ASSERT_TRUE(other.BeginWork());
+    QVariant r;
+    ASSERT_TRUE(TMySQL(&other).Exec("update FOLDERS set NAME='Live' where NAME='Live'", {}, r));
+
+    fMain->TreeView->expandAll();
+    FDialogs.Expect<TfFolderProperties>([this](TfFolderProperties& dlg) {
+        dlg.memoNotes->selectAll();
+        TypeText(dlg.memoNotes, "new");
+        dlg.btnOK->click();
+        // Still open, with what was typed, after the error was shown.
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.memoNotes->toPlainText(), "new");
+        EXPECT_EQ(FMessages.size(), 1);
+        dlg.btnCancel->click();
+    });
+    EXPECT_FALSE(fMain->ShowFolderProperties(Node("Live")));
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].startsWith(QString::fromUtf8("Komentář se nepodařilo uložit"))) << FMessages[0].toStdString();
+    other.RollbackWork();
+    other.CloseCatalog();
+    EXPECT_EQ(Value("select NOTES from FOLDERS where NAME='Live'").toString(), "old");
+}

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,4 +105,24 @@ TEST(Launcher, EnvironmentEntriesSetOnTop)
     ASSERT_TRUE(p.Started());
     ASSERT_TRUE(p.WaitForEnd(10000));
     EXPECT_EQ(ReadAll(out), QByteArray("kept|new value|x=y"));
+}
+
+// A descriptor this process holds open without close-on-exec (as the catalog engine holds its
+// database file) does not reach the started program, which may outlive us.
+TEST(Launcher, TheProgramInheritsNoDescriptorOfOurs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray held = QFile::encodeName(dir.filePath("catalog.gdb"));
+    const int fd = ::open(held.constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 3);
+    const QString out = dir.filePath("fds");
+    TLaunchedProcess p = LaunchProgram(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("ls -l /proc/$$/fd > \"$1.tmp\"; mv \"$1.tmp\" \"$1\""), QStringLiteral("sh"), out});
+    ::close(fd);
+    ASSERT_TRUE(p.Started()) << p.Error().toStdString();
+    ASSERT_TRUE(p.WaitForEnd(10000));
+    const QByteArray listing = ReadAll(out);
+    ASSERT_FALSE(listing.isEmpty());
+    EXPECT_FALSE(listing.contains(held)) << listing.toStdString();
 }
