@@ -172,12 +172,8 @@ void TfMain::ShowCatalog(const QString& path)
     SetStatusText(1, QString());
     Settings->RecentCatalog = path;
     SetCatalogCaption(path);
-    TreeView->setSortingEnabled(false);
+    const TZarnTree::TSortAfterwards sort(*ZarnTree);
     ZarnTree->ClearTree();
-    struct SortAfterwards {
-        TZarnTree* tree;
-        ~SortAfterwards() { tree->SortAll(); }
-    } sort{ZarnTree};
     ZarnTree->LoadTree();
 }
 
@@ -389,8 +385,8 @@ void TfMain::AddDisks(const QStringList& paths, const QString& mask)
     {
         // New nodes arrive one by one; the list is refilled once at the end.
         TTreeChangeGuard guard(this);
+        const TZarnTree::TSortAfterwards sort(*ZarnTree);
         ::AddDisks(*ZarnTree, paths, mask, this);
-        ZarnTree->SortAll();
     }
     TreeViewChange();
 }
@@ -401,8 +397,8 @@ void TfMain::btnUpdateDiskClick()
     {
         // The selected folder may go with the files it held; the list follows once at the end.
         TTreeChangeGuard guard(this);
+        const TZarnTree::TSortAfterwards sort(*ZarnTree);
         ::UpdateDisk(*ZarnTree, TreeView->currentItem(), Mp3Mask, this);
-        ZarnTree->SortAll();
     }
     TreeViewChange();
 }

@@ -236,17 +236,25 @@ void TfMain::CollectFolderFiles(QTreeWidgetItem* node, QStringList& files)
                                ? QStringLiteral("and popularity <= ") + QString::number(Settings->PopularityEdit)
                                : QString();
     for (const QString& chunk : SplitInList(sorted.join(u','))) {
-        TMyQuery q(DM);
-        q.Open(QStringLiteral("select files.idfolder as idfolder, UPPER(files.path), files.path as filename, "
-                              "folders.path as dir from files left outer join folders on folders.id = "
-                              "files.idfolder where files.idfolder in (")
-               + chunk + QStringLiteral(") ") + filter + QStringLiteral(" order by 1, 2"));
-        for (q.First(); !q.Eof(); q.Next()) {
-            QString dir = q.FieldByName(QStringLiteral("DIR")).toString();
-            if (!dir.endsWith(u'\\'))
-                dir += u'\\';
-            files << dir + q.FieldByName(QStringLiteral("FILENAME")).toString();
+        TRowReader q(DM);
+        if (!q.Open(QStringLiteral("select files.idfolder, UPPER(files.path), files.path, folders.path from files "
+                                   "left outer join folders on folders.id = files.idfolder where files.idfolder in (")
+                    + chunk + QStringLiteral(") ") + filter + QStringLiteral(" order by 1, 2")))
+            throw EDatabaseError(q.LastError.toStdString());
+        // One folder's files come together: its path is made once for all of them.
+        QString dir;
+        int dirOf = 0;
+        while (q.Fetch()) {
+            if (dir.isNull() || q.Int(0) != dirOf) {
+                dirOf = q.Int(0);
+                dir = q.Text(3);
+                if (!dir.endsWith(u'\\'))
+                    dir += u'\\';
+            }
+            files << dir + q.Text(2);
         }
+        if (!q.LastError.isEmpty())
+            throw EDatabaseError(q.LastError.toStdString());
     }
 }
 

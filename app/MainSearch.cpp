@@ -136,22 +136,8 @@ bool TfMain::FindFileInCatalog(const QString& path)
     // Letter case is folded by one function on both sides, for folders and for the file.
     const QString foldedName = fileName.toCaseFolded();
 
-    // The folders spelled as dir without regard to case, by the path index's own key. Only
-    // paths of the key's length are folded, which spares folding the whole tree for each look.
-    const QString wanted = TTreePathIndex::FoldedKey(dir);
-    QList<QTreeWidgetItem*> candidates;
-    for (int i = 0; i < TreeView->topLevelItemCount(); ++i) {
-        TTreeViewIterator it(TreeView->topLevelItem(i));
-        it.OnNode = [&](QTreeWidgetItem* node) {
-            const TTreeObject* d = NodeData(node);
-            if (!d || d->Path.size() < 2)
-                return;
-            const qsizetype length = d->Path.size() - 2 + (d->Path.endsWith(u'\\') ? 0 : 1);
-            if (length == wanted.size() && TTreePathIndex::FoldedKey(d->Path) == wanted)
-                candidates << node;
-        };
-        it.Run();
-    }
+    // The folders spelled as dir without regard to case, from the tree's path index.
+    const QList<QTreeWidgetItem*> candidates = ZarnTree->Paths().FindAll(dir);
 
     QTreeWidgetItem* foundNode = nullptr;
     int foundId = 0;

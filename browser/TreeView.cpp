@@ -30,6 +30,20 @@ TZarnTreeNode::TZarnTreeNode(TTreeObject data, QString name, const TImageList* i
 {
 }
 
+TZarnTreeNode::~TZarnTreeNode()
+{
+    if (FIndexed && FTree)
+        FTree->Unindex(this);
+}
+
+void TZarnTreeNode::ReleaseData()
+{
+    if (FIndexed && FTree)
+        FTree->Unindex(this);
+    FHasData = false;
+    FData.Path.clear();
+}
+
 QVariant TZarnTreeNode::data(int column, int role) const
 {
     if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
@@ -98,14 +112,6 @@ QTreeWidgetItem* LastDescendant(QTreeWidgetItem* node)
     while (node && node->childCount() > 0)
         node = node->child(node->childCount() - 1);
     return node;
-}
-
-void DetachAndRelease(QTreeWidgetItem* node)
-{
-    if (auto* n = dynamic_cast<TZarnTreeNode*>(node))
-        n->ReleaseData();
-    for (int i = 0; i < node->childCount(); ++i)
-        DetachAndRelease(node->child(i));
 }
 
 } // namespace
@@ -181,56 +187,125 @@ QString TTreePathIndex::FoldedKey(const QString& path)
     return ExactKey(path).toCaseFolded();
 }
 
+namespace {
+
+// The position of a node among its siblings (top-level nodes among the tree's).
+int SiblingIndex(QTreeWidgetItem* node)
+{
+    if (QTreeWidgetItem* parent = node->parent())
+        return parent->indexOfChild(node);
+    QTreeWidget* tree = node->treeWidget();
+    return tree ? tree->indexOfTopLevelItem(node) : -1;
+}
+
+// Whether a comes before b in tree order (pre-order).
+bool PreOrderBefore(QTreeWidgetItem* a, QTreeWidgetItem* b)
+{
+    QList<QTreeWidgetItem*> pa, pb; // root first
+    for (QTreeWidgetItem* n = a; n; n = n->parent())
+        pa.prepend(n);
+    for (QTreeWidgetItem* n = b; n; n = n->parent())
+        pb.prepend(n);
+    for (qsizetype i = 0; i < pa.size() && i < pb.size(); ++i)
+        if (pa[i] != pb[i])
+            return SiblingIndex(pa[i]) < SiblingIndex(pb[i]);
+    return pa.size() < pb.size(); // an ancestor comes first
+}
+
+} // namespace
+
+namespace {
+
+size_t PathHash(const QString& path)
+{
+    return qHash(TTreePathIndex::FoldedKey(path));
+}
+
+// Whether node is under or is itself `under` (always when under is null).
+bool Within(const QTreeWidgetItem* node, const QTreeWidgetItem* under)
+{
+    if (!under)
+        return true;
+    for (; node; node = node->parent())
+        if (node == under)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TTreePathIndex::Add(QTreeWidgetItem* node)
+{
+    if (const TTreeObject* d = NodeData(node))
+        FByFolded.insert(PathHash(d->Path), node);
+}
+
 void TTreePathIndex::AddSubtree(QTreeWidgetItem* start)
 {
     TTreeViewIterator it(start);
-    it.OnNode = [this](QTreeWidgetItem* node) {
-        if (const TTreeObject* d = NodeData(node))
-            FByFolded[FoldedKey(d->Path)].append(node);
-    };
+    it.OnNode = [this](QTreeWidgetItem* node) { Add(node); };
     it.Run();
+}
+
+bool TTreePathIndex::Remove(QTreeWidgetItem* node)
+{
+    if (const TTreeObject* d = NodeData(node))
+        if (FByFolded.remove(PathHash(d->Path), node) > 0)
+            return true;
+    // The path changed since the node was added (or its data went): a stale entry must not
+    // outlive the node.
+    for (auto it = FByFolded.begin(); it != FByFolded.end(); ++it)
+        if (it.value() == node) {
+            FByFolded.erase(it);
+            return true;
+        }
+    return false;
 }
 
 void TTreePathIndex::RemoveSubtree(QTreeWidgetItem* start)
 {
     TTreeViewIterator it(start);
     it.OnNode = [this](QTreeWidgetItem* node) {
-        const TTreeObject* d = NodeData(node);
-        if (!d)
-            return;
-        const auto entry = FByFolded.find(FoldedKey(d->Path));
-        if (entry == FByFolded.end())
-            return;
-        entry->removeAll(node);
-        if (entry->isEmpty())
-            FByFolded.erase(entry);
+        if (NodeData(node))
+            Remove(node);
     };
     it.Run();
 }
 
-QTreeWidgetItem* TTreePathIndex::Find(const QString& path) const
+QTreeWidgetItem* TTreePathIndex::Find(const QString& path, const QTreeWidgetItem* under) const
 {
-    if (QTreeWidgetItem* node = FindExact(path))
+    if (QTreeWidgetItem* node = FindExact(path, under))
         return node;
-    const auto entry = FByFolded.constFind(FoldedKey(path));
-    return entry != FByFolded.constEnd() && entry->size() == 1 ? entry->first() : nullptr;
+    const QList<QTreeWidgetItem*> all = FindAll(path, under);
+    return all.size() == 1 ? all.first() : nullptr;
 }
 
-QTreeWidgetItem* TTreePathIndex::FindExact(const QString& path) const
+QTreeWidgetItem* TTreePathIndex::FindExact(const QString& path, const QTreeWidgetItem* under) const
 {
-    const auto entry = FByFolded.constFind(FoldedKey(path));
-    if (entry == FByFolded.constEnd())
-        return nullptr;
     const QString exact = ExactKey(path);
-    for (QTreeWidgetItem* node : *entry)
-        if (ExactKey(NodeData(node)->Path) == exact)
-            return node;
+    const size_t key = qHash(exact.toCaseFolded());
+    for (auto it = FByFolded.constFind(key); it != FByFolded.cend() && it.key() == key; ++it) {
+        const TTreeObject* d = NodeData(it.value());
+        if (d && ExactKey(d->Path) == exact && Within(it.value(), under))
+            return it.value();
+    }
     return nullptr;
 }
 
-QList<QTreeWidgetItem*> TTreePathIndex::FindAll(const QString& path) const
+QList<QTreeWidgetItem*> TTreePathIndex::FindAll(const QString& path, const QTreeWidgetItem* under) const
 {
-    return FByFolded.value(FoldedKey(path));
+    const QString folded = FoldedKey(path);
+    const size_t key = qHash(folded);
+    QList<QTreeWidgetItem*> all;
+    for (auto it = FByFolded.constFind(key); it != FByFolded.cend() && it.key() == key; ++it) {
+        const TTreeObject* d = NodeData(it.value());
+        if (d && FoldedKey(d->Path) == folded && Within(it.value(), under))
+            all.append(it.value());
+    }
+    // In tree order, as a walk would meet them, whatever order they were indexed in.
+    if (all.size() > 1)
+        std::sort(all.begin(), all.end(), PreOrderBefore);
+    return all;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -244,16 +319,28 @@ TZarnTree::TZarnTree(QTreeWidget* treeView, TIcons* icons)
 TZarnTree::~TZarnTree()
 {
     FDeleteHookBound = false;
+    DropPaths();
     if (!FTreeView)
         return;
-    for (int i = 0; i < FTreeView->topLevelItemCount(); ++i)
-        DetachAndRelease(FTreeView->topLevelItem(i));
+    // The nodes may outlive this object in the view: they forget it along with their data.
+    for (int i = 0; i < FTreeView->topLevelItemCount(); ++i) {
+        TTreeViewIterator it(FTreeView->topLevelItem(i));
+        it.OnNode = [](QTreeWidgetItem* node) {
+            if (auto* n = dynamic_cast<TZarnTreeNode*>(node)) {
+                n->FIndexed = false;
+                n->FTree = nullptr;
+                n->ReleaseData();
+            }
+        };
+        it.Run();
+    }
 }
 
 void TZarnTree::ClearTree()
 {
     FDisksOnly = false;
     FFoldersLoaded.clear();
+    DropPaths();
     FDeleteHookBound = false;
     // Items own their data objects, so clearing the view releases both; the catalog is not
     // touched because the hook is unbound.
@@ -377,8 +464,12 @@ void TZarnTree::LoadNodes(bool withFolders)
     if (!q.LastError.isEmpty())
         throw EDatabaseError(q.LastError.toStdString());
     q.Close();
-    if (!withFolders)
+    if (!withFolders) {
+        if (FPathsMade)
+            for (QTreeWidgetItem* node : std::as_const(tops))
+                IndexSubtree(node);
         return;
+    }
 
     TChildren children;
     TUnplaced unplaced{children};
@@ -387,11 +478,21 @@ void TZarnTree::LoadNodes(bool withFolders)
                  QVariant(), images, children);
     QList<QTreeWidgetItem*> placed = tops;
     // Parents among the nodes that were there before this load.
+    QList<QTreeWidgetItem*> old;
     for (auto it = children.cbegin(); it != children.cend(); ++it)
         if (!loaded.contains(it.key()))
-            if (QTreeWidgetItem* old = FindNodeByID(it.key()))
-                placed.append(old);
+            if (QTreeWidgetItem* node = FindNodeByID(it.key()))
+                old.append(node);
+    placed += old;
     LinkChildren(placed, children);
+    if (FPathsMade) {
+        for (QTreeWidgetItem* node : std::as_const(tops))
+            IndexSubtree(node);
+        for (QTreeWidgetItem* node : std::as_const(old))
+            for (int i = 0; i < node->childCount(); ++i)
+                if (auto* child = dynamic_cast<TZarnTreeNode*>(node->child(i)); child && !child->FIndexed)
+                    IndexSubtree(child);
+    }
 }
 
 void TZarnTree::LoadDiskFolders(QTreeWidgetItem* root)
@@ -435,6 +536,9 @@ void TZarnTree::LoadDiskFolders(QTreeWidgetItem* root)
     ReadChildren(QStringLiteral("select ID, NAME, PATH, PARENTID from FOLDERS where ID between :LO and :HI"),
                  QVariantList{lo, hi}, FIcons ? FIcons->Images() : nullptr, children, &subtree);
     LinkChildren({root}, children);
+    if (FPathsMade)
+        for (int i = 0; i < root->childCount(); ++i)
+            IndexSubtree(root->child(i));
 }
 
 QTreeWidgetItem* TZarnTree::AddDisk(QTreeWidgetItem* /*sibling*/, const QString& path, int& diskID)
@@ -488,6 +592,7 @@ QTreeWidgetItem* TZarnTree::AddRootFolder(int diskID, const QString& name, const
     node->setText(0, name);
     FTreeView->addTopLevelItem(node);
     FFoldersLoaded.insert(folderID);
+    IndexSubtree(node);
     return node;
 }
 
@@ -508,6 +613,7 @@ QTreeWidgetItem* TZarnTree::AddFolder(QTreeWidgetItem* parent, const QString& na
     auto* node = new TZarnTreeNode(std::move(data), FIcons ? FIcons->Images() : nullptr);
     node->setText(0, name);
     parent->addChild(node);
+    IndexSubtree(node);
     return node;
 }
 
@@ -565,24 +671,96 @@ QTreeWidgetItem* TZarnTree::FindNodeByPath(QTreeWidgetItem* start, const QString
 {
     if (!start)
         return nullptr;
-    const QString exact = TTreePathIndex::ExactKey(path);
-    const QString folded = exact.toCaseFolded();
-    QTreeWidgetItem* only = nullptr;
-    int folds = 0;
+    // The walk this stands for covers start, its following siblings and the descendants of
+    // them all: a candidate qualifies by its ancestor at start's level.
     const int level = NodeLevel(start);
-    for (QTreeWidgetItem* node = start; node && NodeLevel(node) >= level; node = NextNode(node)) {
-        const TTreeObject* d = NodeData(node);
-        if (!d)
+    QTreeWidgetItem* const parent = start->parent();
+    const bool first = parent ? parent->child(0) == start : FTreeView->topLevelItem(0) == start;
+    int startIndex = -1;
+    const auto inReach = [&](QTreeWidgetItem* node) {
+        QTreeWidgetItem* a = node;
+        for (int l = NodeLevel(node); a && l > level; --l)
+            a = a->parent();
+        if (!a || a->parent() != parent || a->treeWidget() != start->treeWidget())
+            return false;
+        if (a == start || first)
+            return true;
+        if (startIndex < 0)
+            startIndex = SiblingIndex(start);
+        return SiblingIndex(a) >= startIndex;
+    };
+    const QString exact = TTreePathIndex::ExactKey(path);
+    QTreeWidgetItem* found = nullptr;
+    QList<QTreeWidgetItem*> folds;
+    for (QTreeWidgetItem* node : Paths().FindAll(path)) {
+        if (!inReach(node))
             continue;
-        const QString key = TTreePathIndex::ExactKey(d->Path);
-        if (key == exact)
-            return node;
-        if (key.toCaseFolded() == folded) {
-            only = node;
-            ++folds;
+        if (TTreePathIndex::ExactKey(NodeData(node)->Path) == exact) {
+            // Two folders stored with one path: the first in tree order, as a walk meets it.
+            if (!found)
+                found = node;
+        } else {
+            folds.append(node);
         }
     }
-    return folds == 1 ? only : nullptr;
+    if (found)
+        return found;
+    return folds.size() == 1 ? folds.first() : nullptr;
+}
+
+const TTreePathIndex& TZarnTree::Paths() const
+{
+    if (!FPathsMade) {
+        FPathsMade = true;
+        for (int i = 0; i < FTreeView->topLevelItemCount(); ++i)
+            IndexSubtree(FTreeView->topLevelItem(i));
+    }
+    return FPaths;
+}
+
+void TZarnTree::SetNodePath(QTreeWidgetItem* node, const QString& path)
+{
+    auto* n = dynamic_cast<TZarnTreeNode*>(node);
+    if (!n || !n->Data())
+        return;
+    const bool indexed = n->FIndexed;
+    if (indexed)
+        Unindex(n);
+    n->Data()->Path = path;
+    if (indexed) {
+        FPaths.Add(n);
+        n->FIndexed = true;
+    }
+}
+
+void TZarnTree::IndexSubtree(QTreeWidgetItem* start) const
+{
+    if (!FPathsMade)
+        return;
+    TTreeViewIterator it(start);
+    it.OnNode = [this](QTreeWidgetItem* node) {
+        auto* n = dynamic_cast<TZarnTreeNode*>(node);
+        if (!n || n->FIndexed || !n->Data())
+            return;
+        FPaths.Add(n);
+        n->FIndexed = true;
+        n->FTree = const_cast<TZarnTree*>(this);
+    };
+    it.Run();
+}
+
+void TZarnTree::Unindex(TZarnTreeNode* node) const
+{
+    node->FIndexed = false;
+    if (FPathsMade)
+        FPaths.Remove(node);
+}
+
+void TZarnTree::DropPaths()
+{
+    // The nodes keep their marks; they all go right after this, or see FPathsMade false.
+    FPaths.Clear();
+    FPathsMade = false;
 }
 
 QTreeWidgetItem* TZarnTree::RootOf(QTreeWidgetItem* node)
@@ -621,6 +799,11 @@ int TZarnTree::DiskImageIndex(int folderID) const
         || IsSQLError(result) || result.isNull() || !FIcons)
         return -1;
     return FIcons->IconIndex(result.toString().left(3));
+}
+
+TZarnTree::TSortAfterwards::TSortAfterwards(TZarnTree& tree) : FTree(tree)
+{
+    FTree.FTreeView->setSortingEnabled(false);
 }
 
 void TZarnTree::SortAll()

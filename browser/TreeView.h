@@ -19,6 +19,8 @@ struct TTreeObject {
     QString Path;       // FOLDERS.PATH as loaded or inserted
 };
 
+class TZarnTree;
+
 // A tree node that owns its data object and sorts among its siblings by text the way the
 // user's locale does (case only breaks ties). The data lives in the node itself: a big catalog
 // has tens of thousands of nodes, and a separate object cost each one another allocation.
@@ -29,13 +31,11 @@ public:
     // A node whose caption is `name` until setText gives it another: the loaded tree's
     // captions are kept here rather than in the item's per-column value lists.
     TZarnTreeNode(TTreeObject data, QString name, const TImageList* images);
+    // Leaves the path index of its tree.
+    ~TZarnTreeNode() override;
     TTreeObject* Data() { return FHasData ? &FData : nullptr; }
     const TTreeObject* Data() const { return FHasData ? &FData : nullptr; }
-    void ReleaseData()
-    {
-        FHasData = false;
-        FData.Path.clear();
-    }
+    void ReleaseData();
     bool operator<(const QTreeWidgetItem& other) const override;
     // The node's image: a disk with a drive icon shows it always; every other node shows the
     // closed folder, and the open one while selected. The caption is the one set by setText,
@@ -43,8 +43,11 @@ public:
     QVariant data(int column, int role) const override;
 
 private:
+    friend class TZarnTree;
     TTreeObject FData;
     bool FHasData;
+    bool FIndexed = false;       // in FTree's path index
+    TZarnTree* FTree = nullptr;  // the tree whose path index holds the node
     const TImageList* FImages;
     QString FName;
 };
@@ -73,25 +76,37 @@ private:
     QString FList;
 };
 
-// The folder nodes of one subtree by their stored path. The drive letter and a trailing
-// backslash never matter. A path spelled exactly as stored finds its folder; otherwise a path
-// that differs only in letter case finds the one folder so spelled, and nothing when two
-// folders differ from it only in case (Rock and rock on one medium stay two folders).
+// Folder nodes by their stored path. The drive letter and a trailing backslash never matter.
+// A path spelled exactly as stored finds its folder; otherwise a path that differs only in
+// letter case finds the one folder so spelled, and nothing when two folders differ from it
+// only in case (Rock and rock on one medium stay two folders). A lookup may be kept to the
+// subtree of one node (`under`, itself included).
+//
+// The index keeps a hash of each folded path, not the path: the node has the path already,
+// and a whole catalog's worth of key strings would cost more than the nodes' own captions.
 class TTreePathIndex {
 public:
     TTreePathIndex() = default;
     // Indexes start and all its descendants.
     explicit TTreePathIndex(QTreeWidgetItem* start) { AddSubtree(start); }
 
+    // A node without a data object is not indexed.
+    void Add(QTreeWidgetItem* node);
     void AddSubtree(QTreeWidgetItem* start);
+    // Forgets a node; false when it was not indexed. Found by its path's hash, so call it
+    // before the path changes (otherwise the whole index is searched for it).
+    bool Remove(QTreeWidgetItem* node);
     // Forgets start and its descendants (call before they are deleted or their paths change).
     void RemoveSubtree(QTreeWidgetItem* start);
+    void Clear() { FByFolded.clear(); }
+    qsizetype Size() const { return FByFolded.size(); }
+
     // The exact spelling wins; else the only folder equal without regard to case; else null.
-    QTreeWidgetItem* Find(const QString& path) const;
+    QTreeWidgetItem* Find(const QString& path, const QTreeWidgetItem* under = nullptr) const;
     // Only the folder spelled exactly so.
-    QTreeWidgetItem* FindExact(const QString& path) const;
-    // Every folder whose path equals path without regard to case.
-    QList<QTreeWidgetItem*> FindAll(const QString& path) const;
+    QTreeWidgetItem* FindExact(const QString& path, const QTreeWidgetItem* under = nullptr) const;
+    // Every folder whose path equals path without regard to case, in tree order.
+    QList<QTreeWidgetItem*> FindAll(const QString& path, const QTreeWidgetItem* under = nullptr) const;
 
     // The comparison forms of a path: without drive letter and colon, ending with "\"; the
     // folded one also without letter case.
@@ -99,7 +114,7 @@ public:
     static QString FoldedKey(const QString& path);
 
 private:
-    QHash<QString, QList<QTreeWidgetItem*>> FByFolded;
+    QMultiHash<size_t, QTreeWidgetItem*> FByFolded; // by the hash of FoldedKey
 };
 
 // The catalog tree: the disks and folders of the open catalog on the main window's tree view.
@@ -144,7 +159,14 @@ public:
     QTreeWidgetItem* FindSiblingByID(QTreeWidgetItem* start, int id) const;
     // A node from start onwards in tree order, down to start's level, by path (as
     // TTreePathIndex::Find: exact spelling first, else the only one equal without case).
+    // Looked up in the tree's path index, so it costs the same in any size of tree.
     QTreeWidgetItem* FindNodeByPath(QTreeWidgetItem* start, const QString& path) const;
+    // The tree's path index over all its nodes. It is made at the first use and then kept up
+    // by every operation of this class that adds or removes nodes, and by nodes that are
+    // deleted or release their data elsewhere.
+    const TTreePathIndex& Paths() const;
+    // Changes the stored path of one node (not of its descendants) and keeps the index right.
+    void SetNodePath(QTreeWidgetItem* node, const QString& path);
     static QTreeWidgetItem* RootOf(QTreeWidgetItem* node);
     QString NodePath(QTreeWidgetItem* node) const;
     static QString SubtreeIDList(QTreeWidgetItem* node);
@@ -152,6 +174,20 @@ public:
 
     // Sorts the siblings of every level by text (the tree's automatic sorting).
     void SortAll();
+    // Switches the automatic sorting off for its lifetime and sorts the whole tree once at the
+    // end (also when an error ends the work). While the sorting is on, every node added makes
+    // the view sort the whole tree again at the next turn of the event loop, and a disk's add
+    // turns the loop after every file.
+    class TSortAfterwards {
+    public:
+        explicit TSortAfterwards(TZarnTree& tree);
+        ~TSortAfterwards() { FTree.SortAll(); }
+        TSortAfterwards(const TSortAfterwards&) = delete;
+        TSortAfterwards& operator=(const TSortAfterwards&) = delete;
+
+    private:
+        TZarnTree& FTree;
+    };
 
     // Reading the volume of a path; replaceable so that tests need no real drives.
     using TVolumeInfo = std::function<bool(const QString& path, QString& label, QString& serial)>;
@@ -164,8 +200,15 @@ private:
     bool FDeleteHookBound = true;
     bool FDisksOnly = false;       // LoadDisks: the folders come per disk
     QSet<int> FFoldersLoaded;      // the root folder IDs whose folders came so
+    mutable TTreePathIndex FPaths; // see Paths()
+    mutable bool FPathsMade = false;
 
+    friend class TZarnTreeNode;
     void LoadNodes(bool withFolders);
+    // Puts nodes that joined the tree into the path index, when it is made.
+    void IndexSubtree(QTreeWidgetItem* start) const;
+    void Unindex(TZarnTreeNode* node) const;
+    void DropPaths();
 };
 
 // Pre-order neighbours in the whole tree, regardless of expansion.

@@ -227,7 +227,6 @@ void TDiscScanRun::ReadyImpl(const QStringList& found)
         if (node) {
             FDiskID = newID;
             Current().DiskID = newID;
-            FIndex = TTreePathIndex(node);
             SortHits(hits);
             InsertHits(hits, node);
         } else {
@@ -439,7 +438,7 @@ int TDiscScanRun::FindOrCreateFolder(const QString& folderPath, QTreeWidgetItem*
         acc += c;
         // Only the folder spelled exactly so: a folder whose name differs in case is another
         // folder of the medium (a case-only rename was followed before the inserts).
-        if (QTreeWidgetItem* node = FIndex.FindExact(acc)) {
+        if (QTreeWidgetItem* node = FTree.Paths().FindExact(acc, root)) {
             current = node;
             continue;
         }
@@ -449,7 +448,6 @@ int TDiscScanRun::FindOrCreateFolder(const QString& folderPath, QTreeWidgetItem*
             NoteUnstored(acc);
             return -1;
         }
-        FIndex.AddSubtree(current);
     }
     const TTreeObject* d = NodeData(current);
     return d ? d->FolderID : -1;
@@ -488,7 +486,7 @@ void TDiscScanRun::FollowFolderCase(const QStringList& hits)
         // Followed only when one folder of the medium and one of the catalog differ in case,
         // and only in the folder's own name: below a parent that kept its spelling (two
         // candidates for it) the child stays where it is, or it would leave its parent's path.
-        if (medium.size() != 1 || FIndex.FindAll(d->Path).size() != 1)
+        if (medium.size() != 1 || FTree.Paths().FindAll(d->Path, root).size() != 1)
             continue;
         const TTreeObject* parent = NodeData(node->parent());
         if (!parent || !medium.begin()->startsWith(TTreePathIndex::ExactKey(parent->Path)))
@@ -504,7 +502,6 @@ bool TDiscScanRun::RenameFolder(QTreeWidgetItem* node, const QString& newPath)
     if (target.endsWith(u'\\'))
         target.chop(1);
     const QString old = NodeData(node)->Path;
-    FIndex.RemoveSubtree(node);
     bool ok = true;
     TTreeViewIterator it(node);
     it.OnNode = [&](QTreeWidgetItem* n) {
@@ -514,7 +511,7 @@ bool TDiscScanRun::RenameFolder(QTreeWidgetItem* node, const QString& newPath)
         const QString path = target + d->Path.mid(old.size());
         ok = ExecSQL(QStringLiteral("update folders set path=:path where id=:id"), QVariantList{path, d->FolderID});
         if (ok)
-            d->Path = path;
+            FTree.SetNodePath(n, path);
     };
     it.Run();
     // The name follows the medium too, unless the user gave the folder a name of its own.
@@ -524,7 +521,6 @@ bool TDiscScanRun::RenameFolder(QTreeWidgetItem* node, const QString& newPath)
         && ExecSQL(QStringLiteral("update folders set name=:name where id=:id"),
                    QVariantList{Cut(newName, FolderNameLen), NodeData(node)->FolderID}))
         node->setText(0, Cut(newName, FolderNameLen));
-    FIndex.AddSubtree(node);
     return ok;
 }
 
@@ -533,7 +529,6 @@ bool TDiscScanRun::Resync(QStringList& hits)
     QTreeWidgetItem* root = FJob.RootNode;
     if (!root)
         return false;
-    FIndex = TTreePathIndex(root);
     FollowFolderCase(hits);
 
     struct TRow {
@@ -659,10 +654,8 @@ void TDiscScanRun::RemoveEmptyFolders()
                 empty.append(node->child(i));
         }
         if (any || node == root) {
-            for (QTreeWidgetItem* e : std::as_const(empty)) {
-                FIndex.RemoveSubtree(e);
+            for (QTreeWidgetItem* e : std::as_const(empty))
                 FTree.DeleteNode(e);
-            }
         }
         return any;
     };

@@ -143,7 +143,6 @@ private:
     bool FStopRequested = false;
     int FPosition = 0; // the progress bar's position
     TCatalogWork* FWork = nullptr; // the group commits of the writing phase
-    TTreePathIndex FIndex;       // the folders of the disk being written
     QStringList FProtected;      // folded folder paths (no drive letter) nothing is deleted below
     QSet<int> FFilled;           // folders that hold a file row after the update's changes
     TPhase FPhase = TPhase::Idle;

@@ -341,6 +341,60 @@ TEST_F(BrowserTest, PathIndexKeepsFoldersThatDifferOnlyInCase)
     EXPECT_EQ(index.Find("E:\\M\\jazz\\sub"), node(sub));
 }
 
+TEST_F(BrowserTest, TheTreesPathIndexFollowsEveryChangeOfTheTree)
+{
+    const int e = Disk("E", "E:\\");
+    const int a = Folder("A", "E:\\A", e);
+    const int b = Folder("B", "E:\\A\\B", a);
+    const int f = Disk("F", "F:\\");
+    const int fa = Folder("A", "F:\\A", f); // the same path on the next disk
+    Tree->LoadTree();
+    const auto node = [&](int id) { return Tree->FindNodeByID(id); };
+    const auto from = [&](int id, const char* path) { return Tree->FindNodeByPath(node(id)->child(0), path); };
+    ASSERT_EQ(from(e, "D:\\A\\B"), node(b)); // the index is made here
+    EXPECT_EQ(Tree->Paths().Size(), 5);
+
+    // Each disk's lookup stays in its disk; from a disk node the following disks count too.
+    EXPECT_EQ(from(e, "x:\\a"), node(a));
+    EXPECT_EQ(from(f, "x:\\a"), node(fa));
+    EXPECT_EQ(Tree->FindNodeByPath(node(e), "E:\\A"), node(a)); // the first of two in tree order
+    EXPECT_EQ(Tree->FindNodeByPath(node(e), "x:\\a"), nullptr);  // two equal without case
+    EXPECT_EQ(Tree->FindNodeByPath(node(f), "E:\\A\\B"), nullptr);
+
+    QTreeWidgetItem* c = Tree->AddFolder(node(b), "C", "E:\\A\\B\\C");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(from(e, "E:\\a\\b\\c"), c);
+    int id = 0;
+    QTreeWidgetItem* g = Tree->AddDisk(nullptr, "G:\\", id);
+    ASSERT_NE(g, nullptr);
+    QTreeWidgetItem* ga = Tree->AddFolder(g, "A", "G:\\A");
+    EXPECT_EQ(Tree->FindNodeByPath(g->child(0), "E:\\A"), ga);
+    Tree->SetNodePath(ga, "G:\\Z");
+    EXPECT_EQ(Tree->FindNodeByPath(g->child(0), "G:\\A"), nullptr);
+    EXPECT_EQ(Tree->FindNodeByPath(g->child(0), "G:\\z"), ga);
+
+    // Nodes deleted by the tree (their data released first) or deleted directly leave the index.
+    Tree->DeleteNode(c);
+    EXPECT_EQ(from(e, "E:\\A\\B\\C"), nullptr);
+    delete node(a); // with its child B
+    EXPECT_EQ(from(f, "E:\\A"), node(fa));
+    EXPECT_TRUE(Tree->Paths().FindAll("E:\\A\\B").isEmpty());
+    EXPECT_EQ(Tree->Paths().Size(), 5); // E, F, F:\A, G, G:\Z
+    EXPECT_EQ(Tree->Paths().FindAll("E:\\A").size(), 1);
+
+    // A new load starts a new index; a disk's folders brought later join it.
+    Tree->ClearTree();
+    EXPECT_EQ(Tree->Paths().Size(), 0);
+    Tree->LoadDisks();
+    EXPECT_EQ(Tree->FindNodeByPath(TreeWidget.topLevelItem(1), "F:\\A"), nullptr);
+    for (int i = 0; i < TreeWidget.topLevelItemCount(); ++i)
+        Tree->LoadDiskFolders(TreeWidget.topLevelItem(i));
+    EXPECT_EQ(Tree->FindNodeByPath(TreeWidget.topLevelItem(1), "F:\\A"), node(fa));
+    // The view may outlive the tree object with the index made.
+    Tree.reset();
+    TreeWidget.clear();
+}
+
 TEST_F(BrowserTest, LoadDisksBringsADisksFoldersOnlyWhenAsked)
 {
     const int one = Disk("One", "D:\\");
