@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <exception>
 
+#include "app/BatchExport.h"
 #include "browser/TreeView.h"
 #include "catalog/Catalogs.h"
 #include "catalog/DatMod.h"
@@ -36,6 +37,7 @@ const char Usage[] =
     "usage: zarn --catalog FILE [--create] [--skip-existing] [--delete-missing] [--any-serial]\n"
     "            (--add PATH | --update PATH)...\n"
     "       zarn --catalog FILE --find TEXT\n"
+    "       zarn --catalog FILE --export csv TARGET [--disk PATH]\n"
     "  --add PATH        add the folder as a disk (a disk already there is updated)\n"
     "  --update PATH     bring the disk stored with this path up to date\n"
     "  --create          create FILE when it does not exist\n"
@@ -45,6 +47,9 @@ const char Usage[] =
     "  --find TEXT       print the files whose title, artist, album or file name has words\n"
     "                    beginning with every word of TEXT, one tab-separated line each:\n"
     "                    title, artist, album, duration, disk, catalog path\n"
+    "  --export csv TARGET  write the catalog's files as CSV to TARGET (\"-\": standard output),\n"
+    "                    after the adds and updates\n"
+    "  --disk PATH       export only the disk stored with this path (or this name)\n"
     "PATH: a catalog path (D:\\Music) or a folder of this machine (/media/usb/Music)\n";
 
 void Out(const QString& line)
@@ -353,7 +358,7 @@ bool IsBatchCommandLine(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
-        if (a == "--catalog" || a == "--add" || a == "--update")
+        if (a == "--catalog" || a == "--add" || a == "--update" || a == "--export")
             return true;
     }
     return false;
@@ -390,6 +395,7 @@ int RunBatch(int argc, char* argv[])
     QList<TJob> jobs;
     QString findText;
     bool find = false;
+    TBatchExport exportJob;
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -413,13 +419,19 @@ int RunBatch(int argc, char* argv[])
             host.DeleteMissing = true;
         } else if (a == u"--any-serial") {
             host.AnySerial = true;
+        } else if (a == u"--export" && i + 2 < args.size()) {
+            exportJob.Format = args[++i];
+            exportJob.Target = args[++i];
+        } else if (a == u"--disk" && hasValue) {
+            exportJob.Disk = args[++i];
         } else {
             std::fputs(Usage, stderr);
             return ExitUsage;
         }
     }
+    const bool exporting = !exportJob.Target.isEmpty();
     if (find) {
-        if (catalog.isEmpty() || !jobs.isEmpty()) {
+        if (catalog.isEmpty() || !jobs.isEmpty() || exporting || !exportJob.Disk.isEmpty()) {
             std::fputs(Usage, stderr);
             return ExitUsage;
         }
@@ -430,12 +442,26 @@ int RunBatch(int argc, char* argv[])
             return ExitCatalog;
         }
     }
-    if (catalog.isEmpty() || jobs.isEmpty()) {
+    if (catalog.isEmpty() || (jobs.isEmpty() && !exporting) || (!exportJob.Disk.isEmpty() && !exporting)) {
         std::fputs(Usage, stderr);
         return ExitUsage;
     }
     try {
-        return RunJobs(catalog, create, host, jobs);
+        int code = ExitOk;
+        if (!jobs.isEmpty())
+            code = RunJobs(catalog, create, host, jobs);
+        else if (create && !QFileInfo::exists(catalog) && !IsServerCatalogName(catalog) && !CreateCatalogAt(catalog)) {
+            Err(QStringLiteral("%1: the catalog could not be created").arg(catalog));
+            return ExitCatalog;
+        }
+        if (exporting && (code == ExitOk || code == ExitIncomplete)) {
+            if (!exportJob.Disk.isEmpty())
+                exportJob.DiskPath = CatalogPath(exportJob.Disk);
+            const int exported = RunBatchExport(catalog, exportJob);
+            if (code == ExitOk)
+                code = exported;
+        }
+        return code;
     } catch (const std::exception& e) {
         Err(QString::fromLocal8Bit(e.what()));
         return ExitCatalog;

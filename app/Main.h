@@ -358,6 +358,29 @@ public:
     // The folder properties of a node; true when closed with OK and the marks below changed.
     bool ShowFolderProperties(QTreeWidgetItem* node);
 
+    // ---- The whole catalog at a glance and taken along (MainOverview.cpp) ----
+    QAction* menuDisksOverview = nullptr;
+    QAction* menuDuplicates = nullptr;
+    QAction* menuExportCSV = nullptr;
+    QAction* menuExportPlaylist = nullptr;
+    QAction* menuListExportPlaylist = nullptr;
+    // One row per disk; a double-click selects the disk in the tree.
+    void menuDisksOverviewClick();
+    // The songs that sit on several discs; a double-click selects the file in the tree and list.
+    void menuDuplicatesClick();
+    // The whole catalog as CSV, with progress and a Stop button.
+    void menuExportCSVClick();
+    // The list's selection (or the tree's folder) as an M3U playlist of catalog paths.
+    void menuExportPlaylistClick();
+    // Writes the catalog (diskID 0) or one disk as CSV with the progress dialog; a failure is
+    // shown. False when it failed or was stopped.
+    bool ExportCatalogTo(const QString& file, int diskID);
+    // The files of the list's selection, folders with all their files, in the list's order; the
+    // tree's folder when nothing is selected.
+    QList<int> SelectedFileIDs();
+    // Selects a folder in the tree and one of its files in the list.
+    void SelectFileByID(int folderID, int fileID);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -374,6 +397,7 @@ private:
     void CreateCatalogFileCommands();
     void CreateEditCommands();
     void CreatePropertyCommands();
+    void CreateOverviewCommands();
     void EndRename();
     QTreeWidgetItem* FRenameNode = nullptr;
     QString FRenameOld;

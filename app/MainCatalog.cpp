@@ -112,6 +112,7 @@ void TfMain::CreateCatalogView()
     CreateSearchCommands();
     CreateEditCommands();
     CreatePropertyCommands();
+    CreateOverviewCommands();
 }
 
 void TfMain::ReleaseCatalogView()

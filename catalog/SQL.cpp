@@ -629,6 +629,16 @@ QString TRowReader::Text(int col) const
     return Value(col).toString();
 }
 
+QByteArrayView TRowReader::Utf8(int col) const
+{
+    unsigned type;
+    int scale;
+    const unsigned char* p = d->At(col, type, scale);
+    if (!p || type != SQL_VARYING)
+        return QByteArrayView();
+    return QByteArrayView(reinterpret_cast<const char*>(p + 2), LoadAt<uint16_t>(p));
+}
+
 QVariant TRowReader::Value(int col) const
 {
     if (!d->onRow || col < 0 || col >= int(d->columns.size()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -146,6 +147,9 @@ public:
     qint64 Int64(int col) const;
     double Double(int col) const;
     QString Text(int col) const;
+    // A text column's UTF-8 bytes as they lie in the fetch buffer (valid until the next Fetch),
+    // for loops that only pass them on; empty for SQL NULL and for columns of other types.
+    QByteArrayView Utf8(int col) const;
     // Any column as TMyQuery::Field would give it.
     QVariant Value(int col) const;
 

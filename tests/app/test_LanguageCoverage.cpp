@@ -8,6 +8,8 @@
 #include "browser/About.h"
 #include "browser/CatalogProperties.h"
 #include "browser/ColumnSelection.h"
+#include "browser/DisksOverview.h"
+#include "browser/Duplicates.h"
 #include "browser/FileProperties.h"
 #include "browser/FindSongs.h"
 #include "browser/FolderProperties.h"
@@ -266,6 +268,8 @@ protected:
             {"fFolderProperties", [this] { return Keep(std::make_unique<TfFolderProperties>(nullptr, fMain)); }},
             {"fFindSongs", [this] { return Keep(std::make_unique<TfFindSongs>(fMain)); }},
             {"fCatalogProperties", [this] { return Keep(std::make_unique<TfCatalogProperties>(fMain->Icons, fMain)); }},
+            {"fDisksOverview", [this] { return Keep(std::make_unique<TfDisksOverview>(fMain->Icons, fMain)); }},
+            {"fDuplicates", [this] { return Keep(std::make_unique<TfDuplicates>(fMain)); }},
             {"fDiscScanner",
              [this] {
                  FRun = std::make_unique<TDiscScanRun>(*fMain->ZarnTree, TScanJob{});
