@@ -1,4 +1,5 @@
 #include "catalog/SongIndex.h"
+#include "catalog/TextFold.h"
 
 #include "catalog/DatMod.h"
 #include "catalog/SQL.h"
@@ -25,19 +26,6 @@ bool IsWordChar(QChar c)
 bool AllWordChars(const QString& word)
 {
     return std::all_of(word.begin(), word.end(), IsWordChar);
-}
-
-// Letters that carry their stroke in the letter itself rather than in a separate mark.
-QChar PlainLetter(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x0142: return u'l'; // ł
-    case 0x00F8: return u'o'; // ø
-    case 0x0111: return u'd'; // đ
-    case 0x0131: return u'i'; // dotless i
-    case 0x0127: return u'h'; // ħ
-    default: return c;
-    }
 }
 
 // Cuts a word to the table's width without splitting a surrogate pair.
@@ -86,20 +74,11 @@ const QString HitJoins = QStringLiteral(
 
 QString FoldForSearch(const QString& text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (QChar c : decomposed) {
-        const QChar::Category cat = c.category();
-        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
-            continue;
-        // Tabs, line breaks and other spaces separate words as a space does.
-        folded += c.isSpace() ? QChar(u' ') : c;
-    }
-    folded = folded.toCaseFolded();
+    QString folded = FoldText(text);
+    // Tabs, line breaks and other spaces separate words as a space does.
     for (QChar& c : folded)
-        c = PlainLetter(c);
-    folded.replace(QChar(0x00DF), QStringLiteral("ss")); // ß, which case folding leaves alone
+        if (c.isSpace())
+            c = u' ';
     return folded;
 }
 

@@ -23,7 +23,7 @@
 class TDM;
 class TRowReader;
 
-// Lower case, accents dropped: "Dvořák" gives "dvorak".
+// FoldText, with every kind of space made a plain space: "Dvořák" gives "dvorak".
 QString FoldForSearch(const QString& text);
 // The words of a search text, folded, in the order typed, without repeats.
 QStringList TypedWords(const QString& text);

@@ -15,6 +15,11 @@ QString PlainLetter(char16_t c)
     case u'ø':
     case u'Ø':
         return QStringLiteral("o");
+    case u'ı': // dotless i
+        return QStringLiteral("i");
+    case u'ħ':
+    case u'Ħ':
+        return QStringLiteral("h");
     case u'ß':
     case u'ẞ':
         return QStringLiteral("ss");
