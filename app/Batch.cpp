@@ -241,15 +241,9 @@ int RunJobs(const QString& catalog, bool create, TBatchHost& host, const QList<T
             return ExitCatalog;
         }
     }
-    TDM dm;
-    DM = &dm;
-    struct Reset {
-        ~Reset() { DM = nullptr; }
-    } reset;
-    if (!dm.OpenCatalog(catalog)) {
-        Err(QStringLiteral("%1: cannot open the catalog: %2").arg(catalog, dm.LastError()));
+    TBatchCatalog dm;
+    if (!dm.Open(catalog))
         return ExitCatalog;
-    }
     QTreeWidget view;
     TZarnTree tree(&view, nullptr);
     tree.SetVolumeInfo(&GetVolumeInfo);
@@ -327,17 +321,11 @@ int RunFind(const QString& catalog, const QString& text)
         Err(QStringLiteral("%1: no such catalog").arg(catalog));
         return ExitCatalog;
     }
-    TDM dm;
-    DM = &dm;
-    struct Reset {
-        ~Reset() { DM = nullptr; }
-    } reset;
-    if (!dm.OpenCatalog(catalog)) {
-        Err(QStringLiteral("%1: cannot open the catalog: %2").arg(catalog, dm.LastError()));
+    TBatchCatalog dm;
+    if (!dm.Open(catalog))
         return ExitCatalog;
-    }
     QString error;
-    const QList<TSongHit> hits = FindSongs(&dm, text, &error);
+    const QList<TSongHit> hits = FindSongs(&dm.Module(), text, &error);
     if (!error.isEmpty()) {
         Err(QStringLiteral("%1: the search failed: %2").arg(catalog, error));
         return ExitCatalog;
@@ -352,6 +340,23 @@ int RunFind(const QString& catalog, const QString& text)
 const char* BatchUsage()
 {
     return Usage;
+}
+
+TBatchCatalog::TBatchCatalog() : FDM(std::make_unique<TDM>()) {}
+
+TBatchCatalog::~TBatchCatalog()
+{
+    if (DM == FDM.get())
+        DM = nullptr;
+}
+
+bool TBatchCatalog::Open(const QString& catalog)
+{
+    DM = FDM.get();
+    if (FDM->OpenCatalog(catalog))
+        return true;
+    Err(QStringLiteral("%1: cannot open the catalog: %2").arg(catalog, FDM->LastError()));
+    return false;
 }
 
 bool IsBatchCommandLine(int argc, char* argv[])

@@ -23,6 +23,26 @@
 // was not found, a disk could not be written or brought up to date, or something could not be
 // stored.
 
+#include <QString>
+#include <memory>
+
+class TDM;
+
+// The catalog of one batch command, made the program's data module while this lives. Open
+// says on standard error why a catalog cannot be opened.
+class TBatchCatalog {
+public:
+    TBatchCatalog();
+    ~TBatchCatalog();
+    TBatchCatalog(const TBatchCatalog&) = delete;
+    TBatchCatalog& operator=(const TBatchCatalog&) = delete;
+    bool Open(const QString& catalog);
+    TDM& Module() { return *FDM; }
+
+private:
+    std::unique_ptr<TDM> FDM;
+};
+
 // True when the command line asks for the batch mode (it names --catalog, --add or --update).
 bool IsBatchCommandLine(int argc, char* argv[]);
 int RunBatch(int argc, char* argv[]);

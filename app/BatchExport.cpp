@@ -1,4 +1,5 @@
 #include "app/BatchExport.h"
+#include "app/Batch.h"
 
 #include "catalog/CatalogExport.h"
 #include "catalog/Catalogs.h"
@@ -64,15 +65,9 @@ int RunBatchExport(const QString& catalog, const TBatchExport& job)
         Err(QStringLiteral("%1: no such catalog").arg(catalog));
         return ExitCatalog;
     }
-    TDM dm;
-    DM = &dm;
-    struct Reset {
-        ~Reset() { DM = nullptr; }
-    } reset;
-    if (!dm.OpenCatalog(catalog)) {
-        Err(QStringLiteral("%1: cannot open the catalog: %2").arg(catalog, dm.LastError()));
+    TBatchCatalog dm;
+    if (!dm.Open(catalog))
         return ExitCatalog;
-    }
     int disk = 0;
     if (!job.Disk.isEmpty() && (disk = ExportDisk(job)) == 0)
         return ExitIncomplete;
