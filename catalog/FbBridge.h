@@ -27,6 +27,16 @@ struct FbError {
 };
 void Check(CheckStatusWrapper& status);
 
+// The status of a run of calls. The master makes a new status object for every request, and
+// that object lives until it is disposed of: this one is disposed of when it goes out of scope.
+class Status : public CheckStatusWrapper {
+public:
+    Status() : CheckStatusWrapper(Master()->getStatus()) {}
+    ~Status() { status->dispose(); }
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+};
+
 // Attaches to the catalog `name` (file path or host:path) under the catalog account with the
 // catalog's character set. forcedWrites: -1 leaves the database's setting, 0 or 1 stores it.
 Firebird::IAttachment* AttachCatalog(CheckStatusWrapper& status, const QString& name, int forcedWrites = -1);
