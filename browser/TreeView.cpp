@@ -57,9 +57,17 @@ QVariant TZarnTreeNode::data(int column, int role) const
     return FImages->TreeFolderIcon();
 }
 
+void TZarnTreeNode::setData(int column, int role, const QVariant& value)
+{
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+        FCaptionSet = true;
+    QTreeWidgetItem::setData(column, role, value);
+}
+
 bool TZarnTreeNode::operator<(const QTreeWidgetItem& other) const
 {
-    return LocaleCompare(text(0), other.text(0)) < 0;
+    const auto* node = dynamic_cast<const TZarnTreeNode*>(&other);
+    return LocaleCompare(Caption(), node ? node->Caption() : other.text(0)) < 0;
 }
 
 TTreeObject* NodeData(const QTreeWidgetItem* node)
@@ -428,10 +436,13 @@ void LinkChildren(QList<QTreeWidgetItem*> placed, TChildren& children)
         if (!d)
             continue;
         const QList<TZarnTreeNode*> mine = children.take(d->FolderID);
-        for (TZarnTreeNode* child : mine) {
-            placed[i]->addChild(child);
-            placed.append(child);
-        }
+        if (mine.isEmpty())
+            continue;
+        // All of a parent's children at once: a parent already in the view announces one
+        // insertion instead of one per child.
+        const QList<QTreeWidgetItem*> items(mine.cbegin(), mine.cend());
+        placed[i]->addChildren(items);
+        placed += items;
     }
 }
 
