@@ -229,7 +229,11 @@ int main(int argc, char* argv[])
         QVariant id;
         ExecSQL("select first 1 IDFOLDER from FILES group by IDFOLDER order by count(*) desc", QVariant(), id);
         QTreeWidgetItem* folder = tree.FindNodeByID(id.toInt());
+        TTimes step;
         for (int run = 0; run < runs; ++run) {
+            QElapsedTimer t;
+            const double cpu = CpuMs();
+            t.start();
             if (profile == u"fetch") {
                 FetchOnly(dm, DisksSQL);
                 FetchOnly(dm, FoldersSQL);
@@ -246,7 +250,11 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "unknown step %s\n", qPrintable(profile));
                 return 2;
             }
+            step.Wall.push_back(t.nsecsElapsed() / 1e6);
+            step.Cpu.push_back(CpuMs() - cpu);
         }
+        std::printf("%s: median of %d runs %.1f ms wall, %.1f ms cpu\n", qPrintable(profile), runs,
+                    Median(step.Wall), Median(step.Cpu));
         return 0;
     }
     const long rssBefore = StatusKB("VmRSS");
