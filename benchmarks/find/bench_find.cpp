@@ -1,7 +1,7 @@
 // Times finding songs on the browser benchmark's catalog (400,000 files): building the word
 // table on first use, the first rows and the whole answer of searches through it, a search
 // without it (every file read), and a plain CONTAINING scan over the four columns for comparison.
-// Usage: bench_find CATALOG [runs]
+// Usage: bench_find CATALOG [runs] (0 runs: the build alone)
 // CATALOG is left as it is: the benchmark works on a copy beside it (CATALOG.find.gdb), made once
 // and kept, so that the word table is built only on the first run.
 #include "catalog/DatMod.h"
@@ -91,7 +91,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    // 0 runs: the word table's build alone.
+    const int runs = argc > 2 ? std::max(0, atoi(argv[2])) : 5;
     const QString path = source + QStringLiteral(".find.gdb");
     if (!QFile::exists(path) && !QFile::copy(source, path)) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
@@ -107,6 +108,7 @@ int main(int argc, char* argv[])
     {
         QElapsedTimer t;
         t.start();
+        const double cpu = CpuMs();
         TSongIndex index(&dm);
         if (!index.Prepare()) {
             std::fprintf(stderr, "no word table: %s\n", qPrintable(index.LastError()));
@@ -119,9 +121,14 @@ int main(int argc, char* argv[])
         }
         QVariant words;
         ExecSQL(QStringLiteral("select count(*) from FIND_WORDS"), QVariant(), words);
-        std::printf("word table: %d files brought up to date in %.0f ms; %lld words in all\n", pending,
-                    t.nsecsElapsed() / 1e6, words.toLongLong());
+        std::printf("word table: %d files brought up to date in %.0f ms (cpu %.0f ms); %lld words in all; "
+                    "catalog %lld MB\n",
+                    pending, t.nsecsElapsed() / 1e6, CpuMs() - cpu, words.toLongLong(),
+                    QFileInfo(path).size() / (1024 * 1024));
     }
+
+    if (runs == 0)
+        return 0;
 
     // One title changed, as a tag edit does: the next search refreshes that file alone.
     std::vector<double> refresh;
@@ -129,6 +136,7 @@ int main(int argc, char* argv[])
         ExecSQL(QStringLiteral("update FILES set TITLE = ? where ID = 1"), QStringLiteral("Změněno %1").arg(run));
         QElapsedTimer t;
         t.start();
+        const double cpu = CpuMs();
         TSongIndex index(&dm);
         index.Prepare();
         index.Refresh(INT_MAX);
