@@ -1,7 +1,7 @@
 // Times finding songs on the browser benchmark's catalog (400,000 files): building the word
 // table on first use, the first rows and the whole answer of searches through it, a search
 // without it (every file read), and a plain CONTAINING scan over the four columns for comparison.
-// Usage: bench_find CATALOG [runs] (0 runs: the build alone)
+// Usage: bench_find CATALOG [runs [TEXT]] (0 runs: the build alone; a TEXT alone through the word table)
 // CATALOG is left as it is: the benchmark works on a copy beside it (CATALOG.find.gdb), made once
 // and kept, so that the word table is built only on the first run.
 #include "catalog/DatMod.h"
@@ -143,8 +143,12 @@ int main(int argc, char* argv[])
         refresh.push_back(t.nsecsElapsed() / 1e6);
     }
 
-    const QStringList texts = {QStringLiteral("17"), QStringLiteral("umělec 17"), QStringLiteral("album 5 umělec 3"),
-                               QString::fromUtf8("píseň"), QStringLiteral("nic takového")};
+    // A text given after the runs is timed alone, through the word table only (for profiling).
+    const bool one = argc > 3;
+    const QStringList texts = one ? QStringList{QString::fromLocal8Bit(argv[3])}
+                                  : QStringList{QStringLiteral("17"), QStringLiteral("umělec 17"),
+                                                QStringLiteral("album 5 umělec 3"), QString::fromUtf8("píseň"),
+                                                QStringLiteral("nic takového")};
     std::printf("medians of %d runs, ms            hits   first     all     cpu   goal: first < 100, all < 300\n", runs);
     std::printf("%-34s %7s %7s %7.1f\n", "refresh after one tag edit", "", "", Median(refresh));
     for (const QString& text : texts) {
@@ -153,6 +157,8 @@ int main(int argc, char* argv[])
         qsizetype containingRows = 0;
         for (int run = 0; run < runs; ++run) {
             TimeSearch(dm, text, true, indexed);
+            if (one)
+                continue;
             TimeSearch(dm, text, false, scanned);
             double cpu = 0;
             containing.push_back(TimeContaining(dm, text.section(u' ', 0, 0), containingRows, cpu));
@@ -160,6 +166,8 @@ int main(int argc, char* argv[])
         }
         std::printf("%-34s %7lld %7.1f %7.1f %7.1f\n", qPrintable(QStringLiteral("\"%1\" word table").arg(text)),
                     static_cast<long long>(indexed.Hits), Median(indexed.First), Median(indexed.All), Median(indexed.Cpu));
+        if (one)
+            break;
         std::printf("%-34s %7lld %7.1f %7.1f %7.1f\n", qPrintable(QStringLiteral("\"%1\" without it").arg(text)),
                     static_cast<long long>(scanned.Hits), Median(scanned.First), Median(scanned.All), Median(scanned.Cpu));
         std::printf("%-34s %7lld %7s %7.1f %7.1f\n",
