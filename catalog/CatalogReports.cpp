@@ -1,5 +1,6 @@
 #include "catalog/CatalogReports.h"
 
+#include "catalog/DiskSums.h"
 #include "catalog/SQL.h"
 #include "catalog/TextFold.h"
 
@@ -111,23 +112,17 @@ bool ReadDisksOverview(QList<TDiskOverviewRow>& rows, QString& error)
     }
     r.Close();
 
-    // The engine sums per disk; only one row per disk comes over.
-    if (!r.Open(QStringLiteral("select IDDISK, count(*), sum(FILESIZE), sum(DURATION) from FILES group by IDDISK"))) {
-        error = r.LastError;
+    // The sums come from the catalog's own per-disk table, or from FILES where it has none.
+    QHash<int, TDiskSum> sums;
+    if (!ReadDiskSums(DM, sums, error))
         return false;
-    }
-    while (r.Fetch()) {
-        const auto it = byDisk.constFind(r.Int(0));
-        if (it == byDisk.constEnd())
+    for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
+        const auto row = byDisk.constFind(it.key());
+        if (row == byDisk.constEnd())
             continue; // files of a disk that is gone are nobody's
-        TDiskOverviewRow& row = rows[*it];
-        row.Files = r.Int64(1);
-        row.Size = r.Int64(2);
-        row.Duration = r.Int64(3);
-    }
-    if (!r.LastError.isEmpty()) {
-        error = r.LastError;
-        return false;
+        rows[*row].Files = it->Files;
+        rows[*row].Size = it->Size;
+        rows[*row].Duration = it->Duration;
     }
     return true;
 }
