@@ -130,7 +130,7 @@ TEST_F(DiskSumsTest, ManyChangesAreFoldedIntoOneRowPerDisk)
 void MarkReadOnly(const QString& path)
 {
     using namespace fb;
-    CheckStatusWrapper st(Master()->getStatus());
+    OwnedStatus st;
     Ref<Firebird::IXpbBuilder> dpb(Master()->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0));
     dpb->insertString(&st, isc_dpb_user_name, "sysdba");
     dpb->insertString(&st, isc_dpb_password, "tarnwoven");
