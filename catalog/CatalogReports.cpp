@@ -181,6 +181,11 @@ std::vector<std::vector<int>> GroupDuplicates(const std::vector<TSongFile>& song
     return groups;
 }
 
+QString TDuplicateFile::Path() const
+{
+    return FullPath(Folder, FileName);
+}
+
 bool FindDuplicates(QList<TDuplicateGroup>& groups, QString& error)
 {
     groups.clear();
@@ -236,24 +241,24 @@ bool FindDuplicates(QList<TDuplicateGroup>& groups, QString& error)
         disks.insert(r.Int(0), r.Text(1));
     r.Close();
 
+    // Each file is in one group at most, so its texts are moved over rather than copied.
     groups.reserve(qsizetype(found.size()));
     for (const auto& g : found) {
-        TDuplicateGroup group;
+        TDuplicateGroup& group = groups.emplaceBack();
         group.reserve(qsizetype(g.size()));
         for (int i : g) {
-            const TSongFile& s = songs[size_t(i)];
-            TDuplicateFile f;
+            TSongFile& s = songs[size_t(i)];
+            TDuplicateFile& f = group.emplaceBack();
             f.FileID = s.FileID;
             f.DiskID = s.DiskID;
             f.FolderID = s.FolderID;
             f.Duration = s.Duration;
-            f.Artist = s.Artist;
-            f.Title = s.Title;
+            f.Artist = std::move(s.Artist);
+            f.Title = std::move(s.Title);
             f.DiskName = disks.value(s.DiskID);
-            f.Path = FullPath(folders.value(s.FolderID), s.FileName);
-            group.append(f);
+            f.Folder = folders.value(s.FolderID);
+            f.FileName = std::move(s.FileName);
         }
-        groups.append(group);
     }
     return true;
 }
