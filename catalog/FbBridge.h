@@ -21,6 +21,17 @@ IMaster* Master();
 // The text of a failed call's status vector.
 QString StatusText(IStatus* status);
 
+// A status wrapper that owns its status object: the master interface makes a new one on every
+// getStatus(), and one that is not disposed of stays allocated for good (a reader fetching
+// 400,000 rows would keep 400,000 of them).
+class OwnedStatus : public CheckStatusWrapper {
+public:
+    OwnedStatus() : CheckStatusWrapper(Master()->getStatus()) {}
+    ~OwnedStatus() { dispose(); }
+    OwnedStatus(const OwnedStatus&) = delete;
+    OwnedStatus& operator=(const OwnedStatus&) = delete;
+};
+
 // Throws FbError when the status holds an error; the statement classes catch it at their edge.
 struct FbError {
     QString message;
