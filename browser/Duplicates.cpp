@@ -60,7 +60,7 @@ public:
             case TfDuplicates::colDisk:
                 return f->DiskName;
             case TfDuplicates::colPath:
-                return f->Path;
+                return f->Path();
             default:
                 return QVariant();
             }

@@ -1,5 +1,6 @@
 #include "catalog/CatalogReports.h"
 
+#include "catalog/DiskSums.h"
 #include "catalog/SQL.h"
 #include "catalog/TextFold.h"
 
@@ -111,23 +112,17 @@ bool ReadDisksOverview(QList<TDiskOverviewRow>& rows, QString& error)
     }
     r.Close();
 
-    // The engine sums per disk; only one row per disk comes over.
-    if (!r.Open(QStringLiteral("select IDDISK, count(*), sum(FILESIZE), sum(DURATION) from FILES group by IDDISK"))) {
-        error = r.LastError;
+    // The sums come from the catalog's own per-disk table, or from FILES where it has none.
+    QHash<int, TDiskSum> sums;
+    if (!ReadDiskSums(DM, sums, error))
         return false;
-    }
-    while (r.Fetch()) {
-        const auto it = byDisk.constFind(r.Int(0));
-        if (it == byDisk.constEnd())
+    for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
+        const auto row = byDisk.constFind(it.key());
+        if (row == byDisk.constEnd())
             continue; // files of a disk that is gone are nobody's
-        TDiskOverviewRow& row = rows[*it];
-        row.Files = r.Int64(1);
-        row.Size = r.Int64(2);
-        row.Duration = r.Int64(3);
-    }
-    if (!r.LastError.isEmpty()) {
-        error = r.LastError;
-        return false;
+        rows[*row].Files = it->Files;
+        rows[*row].Size = it->Size;
+        rows[*row].Duration = it->Duration;
     }
     return true;
 }
@@ -186,6 +181,11 @@ std::vector<std::vector<int>> GroupDuplicates(const std::vector<TSongFile>& song
     return groups;
 }
 
+QString TDuplicateFile::Path() const
+{
+    return FullPath(Folder, FileName);
+}
+
 bool FindDuplicates(QList<TDuplicateGroup>& groups, QString& error)
 {
     groups.clear();
@@ -241,24 +241,24 @@ bool FindDuplicates(QList<TDuplicateGroup>& groups, QString& error)
         disks.insert(r.Int(0), r.Text(1));
     r.Close();
 
+    // Each file is in one group at most, so its texts are moved over rather than copied.
     groups.reserve(qsizetype(found.size()));
     for (const auto& g : found) {
-        TDuplicateGroup group;
+        TDuplicateGroup& group = groups.emplaceBack();
         group.reserve(qsizetype(g.size()));
         for (int i : g) {
-            const TSongFile& s = songs[size_t(i)];
-            TDuplicateFile f;
+            TSongFile& s = songs[size_t(i)];
+            TDuplicateFile& f = group.emplaceBack();
             f.FileID = s.FileID;
             f.DiskID = s.DiskID;
             f.FolderID = s.FolderID;
             f.Duration = s.Duration;
-            f.Artist = s.Artist;
-            f.Title = s.Title;
+            f.Artist = std::move(s.Artist);
+            f.Title = std::move(s.Title);
             f.DiskName = disks.value(s.DiskID);
-            f.Path = FullPath(folders.value(s.FolderID), s.FileName);
-            group.append(f);
+            f.Folder = folders.value(s.FolderID);
+            f.FileName = std::move(s.FileName);
         }
-        groups.append(group);
     }
     return true;
 }

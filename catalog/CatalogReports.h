@@ -56,7 +56,10 @@ struct TDuplicateFile {
     QString Artist;
     QString Title;
     QString DiskName;
-    QString Path; // the file's catalog path (its folder's path and its name)
+    QString Folder;   // the catalog path of its folder
+    QString FileName;
+    // The file's catalog path, made when asked: most of a large result is never shown.
+    QString Path() const;
 };
 using TDuplicateGroup = QList<TDuplicateFile>;
 

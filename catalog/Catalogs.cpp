@@ -96,7 +96,7 @@ bool CreateCatalogAt(const QString& script, const QString& name, QString* error)
                            + QStringLiteral("PAGE_SIZE 1024\n")
                            + QStringLiteral("DEFAULT CHARACTER SET UNICODE_FSS\n");
 
-    fb::Status st;
+    OwnedStatus st;
     Firebird::IAttachment* att = nullptr;
     Firebird::ITransaction* tra = nullptr;
     bool created = false;

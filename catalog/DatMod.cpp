@@ -21,7 +21,7 @@ struct TDM::Impl {
 
     void FreeStatements()
     {
-        fb::Status st;
+        OwnedStatus st;
         for (Firebird::IStatement* stmt : std::as_const(statements)) {
             stmt->free(&st);
             if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
@@ -42,7 +42,7 @@ constexpr qsizetype MAX_CACHED_STATEMENTS = 64;
 // The forced-writes flag of an attachment's database: 1 on, 0 off, -1 unknown.
 int ForcedWritesOf(IAttachment* att)
 {
-    fb::Status st;
+    OwnedStatus st;
     const unsigned char items[] = {isc_info_forced_writes, isc_info_end};
     unsigned char buffer[32] = {};
     att->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
@@ -72,7 +72,7 @@ TDM::~TDM()
 bool TDM::OpenCatalog(const QString& path)
 {
     CloseCatalog();
-    fb::Status st;
+    OwnedStatus st;
     IAttachment* att = nullptr;
     try {
         // The engine takes a name with a ":" for a server name unless a "/" comes first: a local
@@ -138,7 +138,7 @@ void TDM::CloseCatalog()
         return;
     CommitWork(false);
     d->FreeStatements();
-    fb::Status st;
+    OwnedStatus st;
     d->attachment->detach(&st);
     // A detach that fails (a lost server) still frees our side of the attachment.
     if (st.getState() & Firebird::IStatus::STATE_ERRORS)
@@ -171,7 +171,7 @@ bool TDM::BeginWork()
 {
     if (!d->attachment || d->work)
         return false;
-    fb::Status st;
+    OwnedStatus st;
     try {
         Ref<IXpbBuilder> tpb(Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
         Check(st);
@@ -192,7 +192,7 @@ bool TDM::CommitWork(bool goOn)
 {
     if (!d->work)
         return false;
-    fb::Status st;
+    OwnedStatus st;
     d->work->commit(&st);
     const bool ok = !(st.getState() & Firebird::IStatus::STATE_ERRORS);
     if (!ok) {
@@ -212,7 +212,7 @@ bool TDM::RollbackWork()
 {
     if (!d->work)
         return false;
-    fb::Status st;
+    OwnedStatus st;
     d->work->rollback(&st);
     if (st.getState() & Firebird::IStatus::STATE_ERRORS)
         d->work->release();
@@ -233,7 +233,7 @@ Firebird::IStatement* TDM::CachedStatement(Firebird::ITransaction* transaction, 
     }
     if (Firebird::IStatement* stmt = d->statements.value(sql))
         return stmt;
-    fb::Status st;
+    OwnedStatus st;
     Firebird::IStatement* stmt = d->attachment->prepare(&st, transaction, 0, sql.toUtf8().constData(), 3,
                                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
@@ -251,7 +251,7 @@ void TDM::ForgetStatement(const QString& sql)
     Firebird::IStatement* stmt = d->statements.take(sql);
     if (!stmt)
         return;
-    fb::Status st;
+    OwnedStatus st;
     stmt->free(&st);
     if (st.getState() & Firebird::IStatus::STATE_ERRORS)
         stmt->release();
@@ -279,7 +279,7 @@ int TDM::LastID(TDataset dataset)
     const char* sql = dataset == TDataset::Disks   ? "select ID from GET_DISKS_ID"
                       : dataset == TDataset::Files ? "select ID from GET_FILES_ID"
                                                    : "select ID from GET_FOLDERS_ID";
-    fb::Status st;
+    OwnedStatus st;
     Firebird::ITransaction* tra = nullptr;
     try {
         tra = d->attachment->startTransaction(&st, 0, nullptr);

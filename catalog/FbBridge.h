@@ -21,21 +21,22 @@ IMaster* Master();
 // The text of a failed call's status vector.
 QString StatusText(IStatus* status);
 
+// A status wrapper that owns its status object: the master interface makes a new one on every
+// getStatus(), and one that is not disposed of stays allocated for good (a reader fetching
+// 400,000 rows would keep 400,000 of them).
+class OwnedStatus : public CheckStatusWrapper {
+public:
+    OwnedStatus() : CheckStatusWrapper(Master()->getStatus()) {}
+    ~OwnedStatus() { dispose(); }
+    OwnedStatus(const OwnedStatus&) = delete;
+    OwnedStatus& operator=(const OwnedStatus&) = delete;
+};
+
 // Throws FbError when the status holds an error; the statement classes catch it at their edge.
 struct FbError {
     QString message;
 };
 void Check(CheckStatusWrapper& status);
-
-// The status of a run of calls. The master makes a new status object for every request, and
-// that object lives until it is disposed of: this one is disposed of when it goes out of scope.
-class Status : public CheckStatusWrapper {
-public:
-    Status() : CheckStatusWrapper(Master()->getStatus()) {}
-    ~Status() { status->dispose(); }
-    Status(const Status&) = delete;
-    Status& operator=(const Status&) = delete;
-};
 
 // Attaches to the catalog `name` (file path or host:path) under the catalog account with the
 // catalog's character set. forcedWrites: -1 leaves the database's setting, 0 or 1 stores it.

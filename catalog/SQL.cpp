@@ -53,7 +53,7 @@ void Rollback(CheckStatusWrapper& st, ITransaction*& tra)
 // Closes a result set and releases its metadata and statement; each may be null.
 void ReleaseResult(Firebird::IResultSet*& cursor, Firebird::IMessageMetadata*& meta, IStatement*& stmt)
 {
-    fb::Status st;
+    OwnedStatus st;
     if (cursor) {
         cursor->close(&st);
         if (st.getState() & IStatus::STATE_ERRORS)
@@ -105,7 +105,7 @@ bool TMySQL::Exec(const QString& sql, const QVariant& params, QVariant& result)
 bool TMySQL::Run(const QString& text, const QVariant& params, QVariant& result, bool& prepared)
 {
     Firebird::IAttachment* att = FDM->Attachment();
-    fb::Status st;
+    OwnedStatus st;
     ITransaction* const work = FDM->WorkTransaction();
     ITransaction* tra = nullptr;
     try {
@@ -310,7 +310,7 @@ void TMyQuery::Open(const QString& sql, const QVariant& params, QString& status)
         LastError = NO_CATALOG;
         return;
     }
-    fb::Status st;
+    OwnedStatus st;
     try {
         d->ownTransaction = d->dm->WorkTransaction() == nullptr;
         d->transaction = d->ownTransaction ? StartTransaction(st, att, {}) : d->dm->WorkTransaction();
@@ -351,7 +351,7 @@ void TMyQuery::Close()
     if (d->transaction && !d->ownTransaction)
         d->transaction = nullptr;
     if (d->transaction) {
-        fb::Status st;
+        OwnedStatus st;
         d->transaction->commit(&st);
         if (st.getState() & IStatus::STATE_ERRORS)
             Rollback(st, d->transaction);
@@ -375,7 +375,7 @@ void TMyQuery::Next()
     d->RequireOpen();
     if (d->eof)
         return;
-    fb::Status st;
+    OwnedStatus st;
     d->eof = d->cursor->fetchNext(&st, d->row.data()) != IStatus::RESULT_OK;
     if (st.getState() & IStatus::STATE_ERRORS) {
         d->eof = true;
@@ -401,7 +401,7 @@ QVariant TMyQuery::Field(int index) const
         throw EDatabaseError("No current record");
     if (index < 0 || index >= d->columnCount)
         throw EDatabaseError("Field index out of range");
-    fb::Status st;
+    OwnedStatus st;
     try {
         return ReadColumn(st, d->outMeta, unsigned(index), d->row.data());
     } catch (const FbError& e) {
@@ -450,7 +450,7 @@ struct TRowReader::Impl {
     std::vector<unsigned char> row;
     std::vector<Column> columns;
     bool onRow = false;
-    std::unique_ptr<fb::Status> fetchStatus; // one for every row of the walk
+    OwnedStatus fetchStatus; // one for every row, not one made per row
 
     const unsigned char* At(int col, unsigned& type, int& scale) const
     {
@@ -467,7 +467,7 @@ struct TRowReader::Impl {
     void Release()
     {
         ReleaseResult(cursor, outMeta, statement);
-        fb::Status st;
+        OwnedStatus st;
         columns.clear();
         onRow = false;
         if (transaction && ownTransaction) {
@@ -499,7 +499,7 @@ bool TRowReader::Open(const QString& sql, const QVariant& params)
         LastError = NO_CATALOG;
         return false;
     }
-    fb::Status st;
+    OwnedStatus st;
     try {
         d->ownTransaction = d->dm->WorkTransaction() == nullptr;
         d->transaction = d->ownTransaction ? StartTransaction(st, att, {}) : d->dm->WorkTransaction();
@@ -544,9 +544,7 @@ bool TRowReader::Fetch()
     d->onRow = false;
     if (!d->cursor)
         return false;
-    if (!d->fetchStatus)
-        d->fetchStatus = std::make_unique<fb::Status>();
-    fb::Status& st = *d->fetchStatus;
+    CheckStatusWrapper& st = d->fetchStatus;
     st.init();
     d->onRow = d->cursor->fetchNext(&st, d->row.data()) == IStatus::RESULT_OK;
     if (st.getState() & IStatus::STATE_ERRORS) {
@@ -647,7 +645,7 @@ QVariant TRowReader::Value(int col) const
 {
     if (!d->onRow || col < 0 || col >= int(d->columns.size()))
         return QVariant();
-    fb::Status st;
+    OwnedStatus st;
     try {
         return ReadColumn(st, d->outMeta, unsigned(col), d->row.data());
     } catch (const FbError&) {

@@ -1,4 +1,5 @@
-// Times the views of the whole catalog on a large one: the disks overview, the CSV export of
+// Times the views of the whole catalog on a large one: the disks overview (its first call
+// apart: it may build the catalog's per-disk sums), the CSV export of
 // every file and the duplicates, each beside the engine's own time for the rows it reads.
 // Usage: bench_overview CATALOG [runs]   (CATALOG: the browser benchmark's, see run.sh)
 #include "browser/DisksOverview.h"
@@ -81,6 +82,15 @@ int main(int argc, char* argv[])
     QTemporaryDir temp;
     const QString csv = temp.filePath("catalog.csv");
 
+    // The first call on a catalog without the per-disk sums table builds it (once per catalog).
+    TTimes firstOverview;
+    Time(firstOverview, [&] {
+        QList<TDiskOverviewRow> r;
+        QString error;
+        if (!ReadDisksOverview(r, error))
+            std::fprintf(stderr, "overview failed: %s\n", qPrintable(error));
+    });
+
     TTimes overview, overviewShown, overviewScan, overviewEngine, exportCsv, exportEngine, dups, dupsShown, dupsEngine,
         containing;
     qint64 disks = 0, rows = 0, csvBytes = 0, groups = 0, grouped = 0;
@@ -147,6 +157,7 @@ int main(int argc, char* argv[])
         std::printf("%-48s %8.1f %8.1f  %s\n", what, Median(t.Wall), Median(t.Cpu), goal);
     };
     std::printf("medians of %d runs, ms                           wall      cpu  goal\n", runs);
+    row("disks overview, first call (builds sums if new)", firstOverview, "once");
     row("disks overview (ReadDisksOverview)", overview, "< 200 ms");
     row("disks overview, dialog filled and shown", overviewShown, "< 200 ms");
     row("  sums by a scan of every file instead", overviewScan, "");

@@ -176,11 +176,11 @@ TEST_F(ReportsTest, DuplicatesNameTheirDiscsAndPaths)
     ASSERT_EQ(groups[0].size(), 2);
     EXPECT_EQ(groups[0][0].FileID, x);
     EXPECT_EQ(groups[0][0].DiskName, "Disk A");
-    EXPECT_EQ(groups[0][0].Path, "D:\\largo.mp3");
+    EXPECT_EQ(groups[0][0].Path(), "D:\\largo.mp3");
     EXPECT_EQ(groups[0][0].Artist, QString::fromUtf8("Antonín Dvořák"));
     EXPECT_EQ(groups[0][1].FileID, y);
     EXPECT_EQ(groups[0][1].DiskName, "Disk B");
-    EXPECT_EQ(groups[0][1].Path, "E:\\Hudba\\Rock\\09 Largo.mp3");
+    EXPECT_EQ(groups[0][1].Path(), "E:\\Hudba\\Rock\\09 Largo.mp3");
 }
 
 TEST_F(ReportsTest, CsvHoldsEveryColumnAndReadsBackExactly)
