@@ -248,11 +248,13 @@ void TfFindSongs::StartSearch()
         LabelStatus->clear();
         return;
     }
-    // The index is looked at again for each search: another program may have changed the
-    // catalog since.
-    FIndex = std::make_unique<TSongIndex>(DM);
-    FScanning = !FIndex->Prepare();
-    FPending = FScanning ? 0 : FIndex->Pending();
+    // The index is looked at again for each search (another program may have changed the
+    // catalog since), unless its first build is under way: that goes on where it is.
+    if (!FIndex || !FIndex->Building()) {
+        FIndex = std::make_unique<TSongIndex>(DM);
+        FScanning = !FIndex->Prepare();
+        FPending = FScanning ? 0 : FIndex->Pending();
+    }
     // The first slice at once, the rest from the timer, which the last slice stops.
     FSlices->start();
     Step();

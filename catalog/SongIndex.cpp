@@ -2,19 +2,25 @@
 #include "catalog/TextFold.h"
 
 #include "catalog/DatMod.h"
+#include "catalog/FbBridge.h"
 #include "catalog/SQL.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 
 // Raised whenever the layout or the folding of the word table changes: a catalog with another
 // number gets its tables made afresh.
-constexpr int IndexVersion = 1;
+constexpr int IndexVersion = 2;
 constexpr int BatchFiles = 500;
+// A table filled from nothing for at least this many files is written without its indexes.
+constexpr int BuildFiles = 2000;
+// At most this many files' words in one transaction of that first build.
+constexpr int BuildBatchFiles = 20000;
 // Ids closer than this are read with one range query.
 constexpr int RangeGap = 64;
 
@@ -39,7 +45,8 @@ QString Cut(const QString& word)
     return word.left(n);
 }
 
-// The space-separated words of a folded text, and the runs of letters and digits in them.
+// The words of a folded text a search can begin: the space-separated words and the runs of
+// letters and digits in them.
 void AddWords(const QString& folded, QStringList& words)
 {
     for (const QString& token : folded.split(QChar(u' '), Qt::SkipEmptyParts)) {
@@ -57,6 +64,20 @@ void AddWords(const QString& folded, QStringList& words)
             }
         }
     }
+}
+
+// The part of a typed word that the word table is searched for. The table keeps every run of
+// letters and digits, but a space-separated word only when it begins with another character:
+// a word that begins with a letter or digit begins with its first run, so a typed word of that
+// kind is looked up by its own first run and checked in full on the rows found.
+QString TableKey(const QString& typed)
+{
+    if (typed.isEmpty() || !IsWordChar(typed.at(0)))
+        return Cut(typed);
+    qsizetype n = 1;
+    while (n < typed.size() && IsWordChar(typed.at(n)))
+        ++n;
+    return Cut(typed.left(n));
 }
 
 QString FileName(const QString& path)
@@ -91,11 +112,12 @@ QStringList TypedWords(const QString& text)
 
 QStringList IndexWords(const QString& title, const QString& artist, const QString& album, const QString& fileName)
 {
-    QStringList words;
+    QStringList all, words;
     for (const QString* text : {&title, &artist, &album, &fileName})
-        AddWords(FoldForSearch(*text), words);
-    for (QString& w : words)
-        w = Cut(w);
+        AddWords(FoldForSearch(*text), all);
+    for (const QString& w : std::as_const(all))
+        if (AllWordChars(w) || !IsWordChar(w.at(0)))
+            words << Cut(w);
     words.removeDuplicates();
     return words;
 }
@@ -116,6 +138,127 @@ bool MatchesTypedWords(const QStringList& typed, const QString& title, const QSt
     return true;
 }
 
+// ---- TWordWriter ----
+
+namespace {
+
+template <class T>
+void StoreAt(unsigned char* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Writes word rows through one statement prepared once, its input message laid out once, a
+// number of rows per call: the first build of a big catalog writes millions of them, and the
+// cost of a call, not of the insert, would rule.
+class TWordWriter {
+public:
+    static constexpr int Rows = 32;
+
+    explicit TWordWriter(TDM* dm) : FDM(dm) {}
+    ~TWordWriter()
+    {
+        if (FMeta)
+            FMeta->release();
+    }
+    TWordWriter(const TWordWriter&) = delete;
+    TWordWriter& operator=(const TWordWriter&) = delete;
+
+    // Adds the words of one file; they are written in the open work transaction by this call
+    // or a later one, and by Flush at the latest.
+    bool Put(int id, const QStringList& words)
+    {
+        try {
+            for (const QString& w : words) {
+                if (!FStatement)
+                    Open();
+                const QByteArray bytes = w.toUtf8();
+                const auto n = uint16_t(std::min<qsizetype>(bytes.size(), FWordBytes));
+                StoreAt<int32_t>(FBuffer.data() + FSlots[FUsed].Id, id);
+                StoreAt<uint16_t>(FBuffer.data() + FSlots[FUsed].Word, n);
+                std::memcpy(FBuffer.data() + FSlots[FUsed].Word + 2, bytes.constData(), n);
+                StoreAt<short>(FBuffer.data() + FSlots[FUsed].WordNull, 0);
+                if (++FUsed == Rows)
+                    Execute();
+            }
+        } catch (const fb::FbError& e) {
+            LastError = e.message;
+            return false;
+        }
+        return true;
+    }
+    bool Flush()
+    {
+        if (FUsed == 0)
+            return true;
+        try {
+            for (int i = FUsed; i < Rows; ++i)
+                StoreAt<short>(FBuffer.data() + FSlots[i].WordNull, -1);
+            Execute();
+        } catch (const fb::FbError& e) {
+            LastError = e.message;
+            return false;
+        }
+        return true;
+    }
+    QString LastError;
+
+private:
+    struct TSlot {
+        unsigned Id = 0, Word = 0, WordNull = 0;
+    };
+
+    void Open()
+    {
+        QString params, body;
+        for (int i = 1; i <= Rows; ++i) {
+            params += QStringLiteral("%1I%2 integer = ?, W%2 varchar(%3) character set UTF8 = ?")
+                          .arg(i > 1 ? QStringLiteral(", ") : QString())
+                          .arg(i)
+                          .arg(TSongIndex::MaxWordLength);
+            body += QStringLiteral("if (W%1 is not null) then insert into FIND_WORDS (IDFILE, WORD) values (:I%1, :W%1); ")
+                        .arg(i);
+        }
+        QString error;
+        Firebird::IStatement* stmt = FDM->CachedStatement(
+            FDM->WorkTransaction(), QStringLiteral("execute block (%1) as begin %2end").arg(params, body), error);
+        if (!stmt)
+            throw fb::FbError{error};
+        fb::CheckStatusWrapper st(fb::Master()->getStatus());
+        FMeta = stmt->getInputMetadata(&st);
+        fb::Check(st);
+        FBuffer.assign(FMeta->getMessageLength(&st), 0);
+        fb::Check(st);
+        for (int i = 0; i < Rows; ++i) {
+            FSlots[i].Id = FMeta->getOffset(&st, 2 * i);
+            FSlots[i].Word = FMeta->getOffset(&st, 2 * i + 1);
+            FSlots[i].WordNull = FMeta->getNullOffset(&st, 2 * i + 1);
+            StoreAt<short>(FBuffer.data() + FMeta->getNullOffset(&st, 2 * i), 0);
+            fb::Check(st);
+        }
+        FWordBytes = FMeta->getLength(&st, 1);
+        fb::Check(st);
+        FStatement = stmt;
+    }
+    void Execute()
+    {
+        fb::CheckStatusWrapper st(fb::Master()->getStatus());
+        FStatement->execute(&st, FDM->WorkTransaction(), FMeta, FBuffer.data(), nullptr, nullptr);
+        FUsed = 0;
+        fb::Check(st);
+    }
+
+    TDM* FDM;
+    Firebird::IStatement* FStatement = nullptr; // the data module's cached statement
+    Firebird::IMessageMetadata* FMeta = nullptr;
+    std::vector<unsigned char> FBuffer;
+    TSlot FSlots[Rows];
+    int FUsed = 0;
+    unsigned FWordBytes = 0;
+};
+
+} // namespace
+
 // ---- TSongIndex ----
 
 TSongIndex::TSongIndex(TDM* dm) : FDM(dm) {}
@@ -129,23 +272,37 @@ bool TSongIndex::Prepare()
     if (!FDM || !FDM->Connected() || FDM->WorkTransaction())
         return false;
     TMySQL sql(FDM);
-    QVariant version;
-    if (sql.Exec(QStringLiteral("select VERSION from FIND_INFO"), QVariant(), version) && version.toInt() == IndexVersion) {
+    QVariant version, inactive;
+    // A first build cut short leaves the word table's indexes off: it starts over.
+    if (sql.Exec(QStringLiteral("select VERSION from FIND_INFO"), QVariant(), version) && version.toInt() == IndexVersion &&
+        sql.Exec(QStringLiteral("select count(*) from RDB$INDICES where RDB$RELATION_NAME = 'FIND_WORDS' "
+                                "and RDB$INDEX_INACTIVE = 1"),
+                 QVariant(), inactive) &&
+        inactive.toInt() == 0) {
         FUsable = true;
         return true;
     }
     // Made in an order that leaves no half-made index behind: the version row comes last, so a
     // run cut short anywhere starts over at the next search. The trigger notes changes from the
     // moment it exists, and every file is noted once, so nothing written meanwhile is missed.
-    // Tables that exist are emptied rather than made again: this connection may still hold
-    // them in use.
-    const auto exists = [&sql](const char* table) {
+    const auto exists = [&sql](const char* system, const char* column, const char* name) {
         QVariant n;
-        return sql.Exec(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = ?"),
-                        QString::fromLatin1(table), n)
-               && n.toInt() > 0;
+        return sql.Exec(QStringLiteral("select count(*) from %1 where %2 = ?").arg(QLatin1String(system), QLatin1String(column)),
+                        QString::fromLatin1(name), n) &&
+               n.toInt() > 0;
     };
-    const bool hasInfo = exists("FIND_INFO"), hasChanged = exists("FIND_CHANGED"), hasWords = exists("FIND_WORDS");
+    const bool hasInfo = exists("RDB$RELATIONS", "RDB$RELATION_NAME", "FIND_INFO");
+    const bool hasChanged = exists("RDB$RELATIONS", "RDB$RELATION_NAME", "FIND_CHANGED");
+    bool hasWords = exists("RDB$RELATIONS", "RDB$RELATION_NAME", "FIND_WORDS");
+    QVariant ignored;
+    // The words of another layout go with their table, which is quicker than deleting millions
+    // of rows; the procedure an earlier layout wrote them with depends on it. Where the table
+    // cannot be dropped (in use elsewhere, or the engine still collecting its old rows), its
+    // rows are deleted instead.
+    if (exists("RDB$PROCEDURES", "RDB$PROCEDURE_NAME", "FIND_PUT"))
+        sql.Exec(QStringLiteral("drop procedure FIND_PUT"), QVariant(), ignored);
+    if (hasWords && sql.Exec(QStringLiteral("drop table FIND_WORDS"), QVariant(), ignored))
+        hasWords = false;
     QStringList steps;
     if (hasInfo)
         steps << QStringLiteral("delete from FIND_INFO");
@@ -164,38 +321,31 @@ bool TSongIndex::Prepare()
         "    if (new.ID is distinct from old.ID) then insert into FIND_CHANGED (IDFILE) values (new.ID); "
         "  end "
         "end");
-    steps << QStringLiteral("insert into FIND_CHANGED (IDFILE) select ID from FILES");
+    if (hasChanged)
+        steps << QStringLiteral("delete from FIND_CHANGED");
     if (hasWords)
         steps << QStringLiteral("delete from FIND_WORDS");
     else
-        steps << QStringLiteral("create table FIND_WORDS (IDFILE integer not null, WORD varchar(40) character set UTF8 not null)")
+        steps << QStringLiteral("create table FIND_WORDS (IDFILE integer not null, WORD varchar(%1) character set UTF8 not null)")
+                     .arg(MaxWordLength)
               << QStringLiteral("create index FIND_WORDS_WORD on FIND_WORDS (WORD)")
               << QStringLiteral("create index FIND_WORDS_IDFILE on FIND_WORDS (IDFILE)");
-    // One call per file: the words go in as one text and are split in the engine, which costs a
-    // tenth of a call per word. (": ID" with a space: the program's own parameter names are
-    // written ":NAME".)
-    steps << QStringLiteral(
-        "create or alter procedure FIND_PUT (ID integer, WORDS varchar(8000) character set UTF8) as "
-        "declare p integer; declare q integer; declare n integer; "
-        "begin "
-        "  delete from FIND_WORDS where IDFILE = : ID; "
-        "  n = coalesce(char_length(WORDS), 0); "
-        "  p = 1; "
-        "  while (p <= n) do begin "
-        "    q = position(' ', WORDS, p); "
-        "    if (q = 0) then q = n + 1; "
-        "    if (q > p) then insert into FIND_WORDS (IDFILE, WORD) values (: ID, substring(: WORDS from : p for : q - : p)); "
-        "    p = q + 1; "
-        "  end "
-        "end");
     if (!hasInfo)
         steps << QStringLiteral("create table FIND_INFO (VERSION integer not null)");
-    QVariant ignored;
     for (const QString& step : std::as_const(steps)) {
         if (!sql.Exec(step, QVariant(), ignored)) {
             FError = sql.LastError;
             return false;
         }
+    }
+    // Every file waits for its words: a big catalog gets them by the first build, which goes
+    // through the files in the order of their ids; otherwise each file is noted.
+    QVariant files;
+    if (!(sql.Exec(QStringLiteral("select count(*) from (select first %1 ID from FILES)").arg(BuildFiles), QVariant(), files) &&
+          files.toInt() >= BuildFiles && StartBuild()) &&
+        !sql.Exec(QStringLiteral("insert into FIND_CHANGED (IDFILE) select ID from FILES"), QVariant(), ignored)) {
+        FError = sql.LastError;
+        return false;
     }
     if (!sql.Exec(QStringLiteral("insert into FIND_INFO (VERSION) values (?)"), IndexVersion, ignored)) {
         FError = sql.LastError;
@@ -210,9 +360,9 @@ int TSongIndex::Pending()
     if (!FUsable)
         return 0;
     QVariant n;
-    if (!TMySQL(FDM).Exec(QStringLiteral("select count(distinct IDFILE) from FIND_CHANGED"), QVariant(), n))
-        return 0;
-    return n.toInt();
+    const bool ok = FBuilding ? TMySQL(FDM).Exec(QStringLiteral("select count(*) from FILES where ID > ?"), FBuiltUpTo, n)
+                              : TMySQL(FDM).Exec(QStringLiteral("select count(distinct IDFILE) from FIND_CHANGED"), QVariant(), n);
+    return ok ? n.toInt() : 0;
 }
 
 bool TSongIndex::Refresh(int ms)
@@ -221,6 +371,15 @@ bool TSongIndex::Refresh(int ms)
         return false;
     QElapsedTimer clock;
     clock.start();
+    while (FBuilding) {
+        bool done = false;
+        if (!BuildBatch(std::max<qint64>(0, ms - clock.elapsed()), done) || (done && !EndBuild())) {
+            FUsable = false;
+            return false;
+        }
+        if (!done && clock.elapsed() >= ms)
+            return false;
+    }
     for (;;) {
         QVariant any;
         if (!TMySQL(FDM).Exec(QStringLiteral("select first 1 IDFILE from FIND_CHANGED"), QVariant(), any)) {
@@ -238,6 +397,90 @@ bool TSongIndex::Refresh(int ms)
     }
 }
 
+// A word table filled from nothing is written with its indexes off and gets them in one sort
+// at the end: keeping them up to date row by row costs many times more for millions of rows.
+// False when they stay on (another connection uses the table).
+bool TSongIndex::StartBuild()
+{
+    TMySQL sql(FDM);
+    QVariant ignored;
+    if (!sql.Exec(QStringLiteral("alter index FIND_WORDS_WORD inactive"), QVariant(), ignored))
+        return false;
+    if (!sql.Exec(QStringLiteral("alter index FIND_WORDS_IDFILE inactive"), QVariant(), ignored)) {
+        sql.Exec(QStringLiteral("alter index FIND_WORDS_WORD active"), QVariant(), ignored);
+        return false;
+    }
+    FBuilding = true;
+    FBuiltUpTo = INT_MIN;
+    return true;
+}
+
+// Writes the words of the next files in the order of their ids, for about `ms` milliseconds. A
+// file changed meanwhile below the point reached keeps its note and is brought up to date
+// once the indexes are back.
+bool TSongIndex::BuildBatch(qint64 ms, bool& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!FDM->BeginWork()) {
+        FError = QStringLiteral("The catalog is busy.");
+        return false;
+    }
+    const auto fail = [this](const QString& error) {
+        FError = error;
+        FDM->RollbackWork();
+        return false;
+    };
+    TWordWriter writer(FDM);
+    int last = FBuiltUpTo, files = 0;
+    bool more = true;
+    {
+        TRowReader r(FDM);
+        if (!r.Open(QStringLiteral("select first %1 ID, TITLE, ARTIST, ALBUM, PATH from FILES where ID > ? order by ID")
+                        .arg(BuildBatchFiles),
+                    FBuiltUpTo))
+            return fail(r.LastError);
+        while ((more = r.Fetch())) {
+            last = r.Int(0);
+            if (!writer.Put(last, IndexWords(r.Text(1), r.Text(2), r.Text(3), FileName(r.Text(4)))))
+                return fail(writer.LastError);
+            if (++files % 64 == 0 && clock.elapsed() >= ms)
+                break;
+        }
+        if (!r.LastError.isEmpty())
+            return fail(r.LastError);
+    }
+    if (!writer.Flush())
+        return fail(writer.LastError);
+    done = !more && files < BuildBatchFiles;
+    const bool ok = done ? ExecSQL(QStringLiteral("delete from FIND_CHANGED where IDFILE > ?"), FBuiltUpTo)
+                         : ExecSQL(QStringLiteral("delete from FIND_CHANGED where IDFILE > ? and IDFILE <= ?"),
+                                   QVariantList{FBuiltUpTo, last});
+    if (!ok)
+        return fail(LastSQLError());
+    if (!FDM->CommitWork(false)) {
+        FError = QStringLiteral("The word table could not be written.");
+        return false;
+    }
+    FBuiltUpTo = last;
+    FRefreshed += files;
+    return true;
+}
+
+bool TSongIndex::EndBuild()
+{
+    TMySQL sql(FDM);
+    QVariant ignored;
+    for (const char* index : {"FIND_WORDS_WORD", "FIND_WORDS_IDFILE"}) {
+        if (!sql.Exec(QStringLiteral("alter index %1 active").arg(QLatin1String(index)), QVariant(), ignored)) {
+            FError = sql.LastError;
+            return false;
+        }
+    }
+    FBuilding = false;
+    return true;
+}
+
 bool TSongIndex::RefreshBatch()
 {
     // One transaction per batch: a batch is written whole or not at all.
@@ -252,11 +495,13 @@ bool TSongIndex::RefreshBatch()
     };
     QList<int> ids;
     {
+        // In the index's order, without "distinct", which would sort every note for each batch.
         TRowReader r(FDM);
-        if (!r.Open(QStringLiteral("select first %1 distinct IDFILE from FIND_CHANGED order by IDFILE").arg(BatchFiles)))
+        if (!r.Open(QStringLiteral("select first %1 IDFILE from FIND_CHANGED order by IDFILE").arg(BatchFiles)))
             return fail(r.LastError);
         while (r.Fetch())
-            ids << r.Int(0);
+            if (ids.isEmpty() || ids.last() != r.Int(0))
+                ids << r.Int(0);
         if (!r.LastError.isEmpty())
             return fail(r.LastError);
     }
@@ -265,7 +510,7 @@ bool TSongIndex::RefreshBatch()
         return true;
     }
     // The files that still exist, read by ranges of near ids; a file that is gone keeps no words.
-    QHash<int, QString> words;
+    QHash<int, QStringList> words;
     for (qsizetype i = 0; i < ids.size();) {
         qsizetype j = i;
         while (j + 1 < ids.size() && ids[j + 1] - ids[j] <= RangeGap)
@@ -275,17 +520,20 @@ bool TSongIndex::RefreshBatch()
                     QVariantList{ids[i], ids[j]}))
             return fail(r.LastError);
         while (r.Fetch())
-            words.insert(r.Int(0), IndexWords(r.Text(1), r.Text(2), r.Text(3), FileName(r.Text(4))).join(u' '));
+            words.insert(r.Int(0), IndexWords(r.Text(1), r.Text(2), r.Text(3), FileName(r.Text(4))));
         if (!r.LastError.isEmpty())
             return fail(r.LastError);
         i = j + 1;
     }
+    TWordWriter writer(FDM);
     for (int id : std::as_const(ids)) {
-        const auto w = words.constFind(id);
-        if (!ExecSQL(QStringLiteral("execute procedure FIND_PUT(?, ?)"),
-                     QVariantList{id, w == words.constEnd() ? QVariant() : QVariant(*w)}))
+        if (!ExecSQL(QStringLiteral("delete from FIND_WORDS where IDFILE = ?"), id))
             return fail(LastSQLError());
+        if (!writer.Put(id, words.value(id)))
+            return fail(writer.LastError);
     }
+    if (!writer.Flush())
+        return fail(writer.LastError);
     // Only the notes this transaction saw go: a note written meanwhile by another connection
     // stays for the next refresh.
     if (!ExecSQL(QStringLiteral("delete from FIND_CHANGED where IDFILE between ? and ?"),
@@ -314,7 +562,7 @@ TSongSearch::TSongSearch(TDM* dm, const QString& text, bool useIndex) : FWords(T
         // rows it gives. Counting up to a small bound tells the rare from the common cheaply;
         // when every word reaches it, a second count with a high bound tells the common from
         // the very common (a guess there walked the index of a word in nearly every file).
-        QString drive;
+        QString drive, key;
         for (const int bound : {1000, 100000}) {
             drive.clear();
             int fewest = INT_MAX;
@@ -324,7 +572,7 @@ TSongSearch::TSongSearch(TDM* dm, const QString& text, bool useIndex) : FWords(T
                     TMySQL(dm).Exec(QStringLiteral("select count(*) from (select first %1 1 as X from FIND_WORDS "
                                                    "where WORD starting with ?)")
                                         .arg(bound),
-                                    Cut(w), n);
+                                    TableKey(w), n);
                 if (n.toInt() < fewest || (n.toInt() == fewest && w.size() > drive.size())) {
                     fewest = n.toInt();
                     drive = w;
@@ -333,12 +581,13 @@ TSongSearch::TSongSearch(TDM* dm, const QString& text, bool useIndex) : FWords(T
             if (fewest < bound)
                 break;
         }
+        key = TableKey(drive);
         ok = FReader->Open(QStringLiteral("select ") + HitColumns +
                                QStringLiteral(" from FIND_WORDS w join FILES f on f.ID = w.IDFILE") + HitJoins +
                                QStringLiteral(" where w.WORD starting with ?"),
-                           Cut(drive));
-        // With one word that fits the table, every row the index gives is a hit.
-        if (FWords.size() == 1 && drive.size() <= TSongIndex::MaxWordLength)
+                           key);
+        // With one word that the table holds as typed, every row the index gives is a hit.
+        if (FWords.size() == 1 && key == drive)
             FWords.clear();
     } else {
         ok = FReader->Open(QStringLiteral("select ") + HitColumns + QStringLiteral(" from FILES f") + HitJoins);

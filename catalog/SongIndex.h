@@ -27,7 +27,8 @@ class TRowReader;
 QString FoldForSearch(const QString& text);
 // The words of a search text, folded, in the order typed, without repeats.
 QStringList TypedWords(const QString& text);
-// The folded words the index keeps for a file, without repeats (each cut to the column's width).
+// The folded words the index keeps for a file, without repeats (each cut to the column's width):
+// its runs of letters and digits, and its space-separated words that begin with another character.
 QStringList IndexWords(const QString& title, const QString& artist, const QString& album, const QString& fileName);
 // The rule itself on one file's texts: every typed word begins one of its words.
 bool MatchesTypedWords(const QStringList& typed, const QString& title, const QString& artist, const QString& album,
@@ -47,7 +48,7 @@ struct TSongHit {
 class TSongIndex {
 public:
     // Longest word the table keeps; longer words are kept cut, and a search checks the rest.
-    static constexpr int MaxWordLength = 40;
+    static constexpr int MaxWordLength = 20;
 
     explicit TSongIndex(TDM* dm);
 
@@ -65,13 +66,21 @@ public:
     // The table can be searched: prepared, and not failed since.
     bool Usable() const { return FUsable; }
     QString LastError() const { return FError; }
+    // A first build is under way: its indexes come back when Refresh finishes it. An object
+    // dropped meanwhile leaves a table that the next Prepare makes afresh.
+    bool Building() const { return FBuilding; }
 
 private:
+    bool StartBuild();
+    bool BuildBatch(qint64 ms, bool& done);
+    bool EndBuild();
     bool RefreshBatch();
 
     TDM* FDM;
     bool FPrepared = false;
     bool FUsable = false;
+    bool FBuilding = false;
+    int FBuiltUpTo = 0; // the first build has written the files up to this id
     int FRefreshed = 0;
     QString FError;
 };

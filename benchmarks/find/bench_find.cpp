@@ -1,7 +1,7 @@
 // Times finding songs on the browser benchmark's catalog (400,000 files): building the word
 // table on first use, the first rows and the whole answer of searches through it, a search
 // without it (every file read), and a plain CONTAINING scan over the four columns for comparison.
-// Usage: bench_find CATALOG [runs]
+// Usage: bench_find CATALOG [runs [TEXT]] (0 runs: the build alone; a TEXT alone through the word table)
 // CATALOG is left as it is: the benchmark works on a copy beside it (CATALOG.find.gdb), made once
 // and kept, so that the word table is built only on the first run.
 #include "catalog/DatMod.h"
@@ -91,7 +91,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString source = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    // 0 runs: the word table's build alone.
+    const int runs = argc > 2 ? std::max(0, atoi(argv[2])) : 5;
     const QString path = source + QStringLiteral(".find.gdb");
     if (!QFile::exists(path) && !QFile::copy(source, path)) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
@@ -107,6 +108,7 @@ int main(int argc, char* argv[])
     {
         QElapsedTimer t;
         t.start();
+        const double cpu = CpuMs();
         TSongIndex index(&dm);
         if (!index.Prepare()) {
             std::fprintf(stderr, "no word table: %s\n", qPrintable(index.LastError()));
@@ -119,9 +121,14 @@ int main(int argc, char* argv[])
         }
         QVariant words;
         ExecSQL(QStringLiteral("select count(*) from FIND_WORDS"), QVariant(), words);
-        std::printf("word table: %d files brought up to date in %.0f ms; %lld words in all\n", pending,
-                    t.nsecsElapsed() / 1e6, words.toLongLong());
+        std::printf("word table: %d files brought up to date in %.0f ms (cpu %.0f ms); %lld words in all; "
+                    "catalog %lld MB\n",
+                    pending, t.nsecsElapsed() / 1e6, CpuMs() - cpu, words.toLongLong(),
+                    QFileInfo(path).size() / (1024 * 1024));
     }
+
+    if (runs == 0)
+        return 0;
 
     // One title changed, as a tag edit does: the next search refreshes that file alone.
     std::vector<double> refresh;
@@ -129,14 +136,19 @@ int main(int argc, char* argv[])
         ExecSQL(QStringLiteral("update FILES set TITLE = ? where ID = 1"), QStringLiteral("Změněno %1").arg(run));
         QElapsedTimer t;
         t.start();
+        const double cpu = CpuMs();
         TSongIndex index(&dm);
         index.Prepare();
         index.Refresh(INT_MAX);
         refresh.push_back(t.nsecsElapsed() / 1e6);
     }
 
-    const QStringList texts = {QStringLiteral("17"), QStringLiteral("umělec 17"), QStringLiteral("album 5 umělec 3"),
-                               QString::fromUtf8("píseň"), QStringLiteral("nic takového")};
+    // A text given after the runs is timed alone, through the word table only (for profiling).
+    const bool one = argc > 3;
+    const QStringList texts = one ? QStringList{QString::fromLocal8Bit(argv[3])}
+                                  : QStringList{QStringLiteral("17"), QStringLiteral("umělec 17"),
+                                                QStringLiteral("album 5 umělec 3"), QString::fromUtf8("píseň"),
+                                                QStringLiteral("nic takového")};
     std::printf("medians of %d runs, ms            hits   first     all     cpu   goal: first < 100, all < 300\n", runs);
     std::printf("%-34s %7s %7s %7.1f\n", "refresh after one tag edit", "", "", Median(refresh));
     for (const QString& text : texts) {
@@ -145,6 +157,8 @@ int main(int argc, char* argv[])
         qsizetype containingRows = 0;
         for (int run = 0; run < runs; ++run) {
             TimeSearch(dm, text, true, indexed);
+            if (one)
+                continue;
             TimeSearch(dm, text, false, scanned);
             double cpu = 0;
             containing.push_back(TimeContaining(dm, text.section(u' ', 0, 0), containingRows, cpu));
@@ -152,6 +166,8 @@ int main(int argc, char* argv[])
         }
         std::printf("%-34s %7lld %7.1f %7.1f %7.1f\n", qPrintable(QStringLiteral("\"%1\" word table").arg(text)),
                     static_cast<long long>(indexed.Hits), Median(indexed.First), Median(indexed.All), Median(indexed.Cpu));
+        if (one)
+            break;
         std::printf("%-34s %7lld %7.1f %7.1f %7.1f\n", qPrintable(QStringLiteral("\"%1\" without it").arg(text)),
                     static_cast<long long>(scanned.Hits), Median(scanned.First), Median(scanned.All), Median(scanned.Cpu));
         std::printf("%-34s %7lld %7s %7.1f %7.1f\n",

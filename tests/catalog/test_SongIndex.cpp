@@ -177,6 +177,68 @@ TEST_F(SongIndexTest, OlderCatalogIsIndexedOnFirstUse)
     EXPECT_EQ(Value("select count(*) from FIND_WORDS where WORD = ?", "largo").toInt(), 1);
 }
 
+// A word table of the earlier layout (longer words, written by a procedure) is made afresh. A
+// big catalog gets it built in slices: a file changed or removed while that runs, and a build
+// cut short, leave no stale word behind.
+TEST_F(SongIndexTest, EarlierLayoutIsBuiltAfreshAndChangesDuringTheBuildAreKept)
+{
+    for (const char* step :
+         {"create table FIND_INFO (VERSION integer not null)", "insert into FIND_INFO (VERSION) values (1)",
+          "create table FIND_CHANGED (IDFILE integer not null)",
+          "create table FIND_WORDS (IDFILE integer not null, WORD varchar(40) character set UTF8 not null)",
+          "create index FIND_WORDS_WORD on FIND_WORDS (WORD)",
+          "create procedure FIND_PUT (ID integer, WORDS varchar(8000) character set UTF8) as "
+          "begin delete from FIND_WORDS where IDFILE = : ID; end",
+          "insert into FIND_WORDS (IDFILE, WORD) values (1, 'stale')", "create table NUMS (R integer not null)"})
+        ASSERT_TRUE(ExecSQL(step)) << step << ": " << LastSQLError().toStdString();
+    for (int i = 1; i <= 50; ++i)
+        ASSERT_TRUE(ExecSQL("insert into NUMS (R) values (?)", i));
+    ASSERT_TRUE(ExecSQL("insert into FILES (IDFOLDER, IDDISK, PATH, TITLE, ARTIST, ALBUM) "
+                        "select ?, ?, a.R || '-' || b.R || '.mp3', 'Song ' || a.R, 'Band ' || b.R, "
+                        "'(Live) Supercalifragilisticexpialidocious' from NUMS a cross join NUMS b",
+                        QVariantList{FSub, FDisk}));
+    const int first = Value("select min(ID) from FILES").toInt(), last = Value("select max(ID) from FILES").toInt();
+    const auto inactive = [this] {
+        return Value("select count(*) from RDB$INDICES where RDB$RELATION_NAME = 'FIND_WORDS' and RDB$INDEX_INACTIVE = 1")
+            .toInt();
+    };
+
+    TSongIndex index(DM);
+    ASSERT_TRUE(index.Prepare()) << index.LastError().toStdString();
+    EXPECT_TRUE(index.Building());
+    EXPECT_EQ(index.Pending(), 2500);
+    EXPECT_FALSE(index.Refresh(0)); // the first slice
+    ASSERT_TRUE(ExecSQL("update FILES set TITLE = 'Renamed' where ID = ?", first));
+    ASSERT_TRUE(ExecSQL("delete from FILES where ID = ?", last));
+    EXPECT_TRUE(index.Refresh(INT_MAX)) << index.LastError().toStdString();
+    EXPECT_FALSE(index.Building());
+    EXPECT_EQ(inactive(), 0);
+    const auto check = [&] {
+        EXPECT_EQ(FindSongs(DM, QStringLiteral("song")).size(), 2498);
+        EXPECT_EQ(FindSongs(DM, QStringLiteral("supercalifragilisticexpialidocious band 50")).size(), 98);
+        EXPECT_EQ(FindSongs(DM, QStringLiteral("supercalifragilisticexpialidociou")).size(), 2499);
+        EXPECT_EQ(FindSongs(DM, QStringLiteral("supercalifragilisticexpialidociousx")).size(), 0);
+        EXPECT_EQ(FindSongs(DM, QStringLiteral("(live) 1-1.mp3")).size(), 1);
+        EXPECT_EQ(Find("renamed"), std::set<QString>{"Renamed"});
+        EXPECT_EQ(Find("stale"), std::set<QString>{});
+        EXPECT_EQ(Value("select count(*) from FIND_WORDS where WORD = ?", "renamed").toInt(), 1);
+        EXPECT_EQ(Value("select count(*) from FIND_WORDS where IDFILE = ?", last).toInt(), 0);
+    };
+    check();
+
+    // A build dropped halfway (the program closed) starts over at the next search.
+    ASSERT_TRUE(ExecSQL("update FIND_INFO set VERSION = 0"));
+    {
+        TSongIndex cut(DM);
+        ASSERT_TRUE(cut.Prepare()) << cut.LastError().toStdString();
+        EXPECT_TRUE(cut.Building());
+        EXPECT_FALSE(cut.Refresh(0));
+    }
+    EXPECT_EQ(inactive(), 2);
+    check();
+    EXPECT_EQ(inactive(), 0);
+}
+
 TEST_F(SongIndexTest, EmptyCatalogGivesNoHits)
 {
     EXPECT_EQ(Find("dvorak"), std::set<QString>{});
