@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,56 +21,134 @@ QString FullPath(const QString& folder, const QString& name)
     return folder + u'\\' + name;
 }
 
-// Numbers each distinct folded text, folding each distinct stored text once: artists and titles
-// repeat thousands of times in a catalog. -1 stands for a text that folds to nothing.
+// Numbers each distinct folded text. -1 stands for a text that folds to nothing.
 class TFoldedIds {
 public:
     int Id(const QString& text)
     {
-        if (const auto it = FByText.constFind(text); it != FByText.constEnd())
-            return *it;
         const QString folded = FoldText(text.simplified());
-        int id = -1;
-        if (!folded.isEmpty()) {
-            id = FByFolded.value(folded, -1);
-            if (id < 0) {
-                id = int(FFolded.size());
-                FByFolded.insert(folded, id);
-                FFolded << folded;
-            }
+        if (folded.isEmpty())
+            return -1;
+        int id = FByFolded.value(folded, -1);
+        if (id < 0) {
+            id = int(FFolded.size());
+            FByFolded.insert(folded, id);
+            FFolded << folded;
         }
-        FByText.insert(text, id);
         return id;
     }
     const QString& Folded(int id) const { return FFolded[id]; }
 
 private:
-    QHash<QString, int> FByText;
     QHash<QString, int> FByFolded;
     QStringList FFolded;
 };
 
-// One QString per distinct stored text, looked up by its UTF-8 bytes without making a string
-// first: the same artist comes thousands of times, and each is then the same shared text.
+// A file as the grouping sees it: its artist and title as numbers of folded texts.
+struct TSongKey {
+    int Artist = -1;
+    int Title = -1;
+    int Duration = 0;
+    int DiskID = 0;
+    int FileID = 0;
+    int Index = 0; // the file's place in the caller's list
+};
+
+// The grouping rule over keys (see GroupDuplicates); answers the keys' indexes. The keys are
+// sorted in place.
+std::vector<std::vector<int>> GroupKeys(std::vector<TSongKey>& keys, const TFoldedIds& artists, const TFoldedIds& titles)
+{
+    // One sort brings each song's files together, shortest first: no per-song lists.
+    keys.erase(std::remove_if(keys.begin(), keys.end(), [](const TSongKey& k) { return k.Artist < 0 || k.Title < 0; }),
+               keys.end());
+    std::sort(keys.begin(), keys.end(), [](const TSongKey& a, const TSongKey& b) {
+        return std::tie(a.Artist, a.Title, a.Duration, a.DiskID, a.FileID) <
+               std::tie(b.Artist, b.Title, b.Duration, b.DiskID, b.FileID);
+    });
+    struct TGroup {
+        size_t Start, End; // in keys
+    };
+    std::vector<TGroup> found;
+    for (size_t song = 0; song < keys.size();) {
+        size_t songEnd = song + 1;
+        while (songEnd < keys.size() && keys[songEnd].Artist == keys[song].Artist && keys[songEnd].Title == keys[song].Title)
+            ++songEnd;
+        // Each group starts at the shortest file not yet grouped and takes what lies within
+        // the tolerance of it.
+        for (size_t start = song; start < songEnd;) {
+            const int shortest = keys[start].Duration;
+            size_t end = start + 1;
+            while (end < songEnd && keys[end].Duration - shortest <= DuplicateTolerance)
+                ++end;
+            bool severalDisks = false;
+            for (size_t k = start + 1; k < end && !severalDisks; ++k)
+                severalDisks = keys[k].DiskID != keys[start].DiskID;
+            if (severalDisks)
+                found.push_back({start, end});
+            start = end;
+        }
+        song = songEnd;
+    }
+    std::sort(found.begin(), found.end(), [&](const TGroup& a, const TGroup& b) {
+        if (a.End - a.Start != b.End - b.Start)
+            return a.End - a.Start > b.End - b.Start;
+        const TSongKey& x = keys[a.Start];
+        const TSongKey& y = keys[b.Start];
+        if (x.Artist != y.Artist)
+            return artists.Folded(x.Artist) < artists.Folded(y.Artist);
+        if (x.Title != y.Title)
+            return titles.Folded(x.Title) < titles.Folded(y.Title);
+        return x.Duration < y.Duration;
+    });
+    std::vector<std::vector<int>> groups;
+    groups.reserve(found.size());
+    for (const TGroup& g : found) {
+        std::vector<int>& group = groups.emplace_back();
+        group.reserve(g.End - g.Start);
+        for (size_t k = g.Start; k < g.End; ++k)
+            group.push_back(keys[k].Index);
+    }
+    return groups;
+}
+
+// The distinct stored texts of a column, looked up by their UTF-8 bytes without making a string
+// first: the same artist comes thousands of times, and is made a QString and folded once.
 class TTextPool {
 public:
-    QString Text(QByteArrayView utf8)
+    struct TEntry {
+        QString Text;
+        int Folded = -1;
+    };
+    explicit TTextPool(TFoldedIds& folded) : FFolded(folded) {}
+
+    int Id(QByteArrayView utf8)
     {
         const std::string_view key(utf8.data(), size_t(utf8.size()));
-        const auto it = FTexts.find(key);
-        if (it != FTexts.end())
-            return it->second;
-        QString text = QString::fromUtf8(utf8);
-        FTexts.emplace(std::string(key), text);
-        return text;
+        // Files of one album lie together, and mostly share their artist.
+        if (FLast >= 0 && key == FLastKey)
+            return FLast;
+        auto it = FIds.find(key);
+        if (it == FIds.end()) {
+            const QString text = QString::fromUtf8(utf8);
+            FEntries.push_back({text, FFolded.Id(text)});
+            it = FIds.emplace(std::string(key), int(FEntries.size() - 1)).first;
+        }
+        FLast = it->second;
+        FLastKey = it->first;
+        return FLast;
     }
+    const TEntry& Entry(int id) const { return FEntries[size_t(id)]; }
 
 private:
     struct THash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    std::unordered_map<std::string, QString, THash, std::equal_to<>> FTexts;
+    TFoldedIds& FFolded;
+    std::unordered_map<std::string, int, THash, std::equal_to<>> FIds;
+    std::vector<TEntry> FEntries;
+    int FLast = -1;
+    std::string_view FLastKey; // points into FIds' key, which stays where it is
 };
 
 } // namespace
@@ -130,55 +209,12 @@ bool ReadDisksOverview(QList<TDiskOverviewRow>& rows, QString& error)
 std::vector<std::vector<int>> GroupDuplicates(const std::vector<TSongFile>& songs)
 {
     TFoldedIds artists, titles;
-    std::unordered_map<quint64, std::vector<int>> bySong;
-    std::vector<std::pair<int, int>> keys(songs.size(), {-1, -1});
+    std::vector<TSongKey> keys(songs.size());
     for (size_t i = 0; i < songs.size(); ++i) {
-        const int artist = artists.Id(songs[i].Artist);
-        const int title = titles.Id(songs[i].Title);
-        if (artist < 0 || title < 0)
-            continue;
-        keys[i] = {artist, title};
-        bySong[quint64(quint32(artist)) << 32 | quint32(title)].push_back(int(i));
+        const TSongFile& s = songs[i];
+        keys[i] = {artists.Id(s.Artist), titles.Id(s.Title), s.Duration, s.DiskID, s.FileID, int(i)};
     }
-
-    std::vector<std::vector<int>> groups;
-    for (auto& [key, same] : bySong) {
-        if (same.size() < 2)
-            continue;
-        std::sort(same.begin(), same.end(), [&](int a, int b) {
-            if (songs[a].Duration != songs[b].Duration)
-                return songs[a].Duration < songs[b].Duration;
-            if (songs[a].DiskID != songs[b].DiskID)
-                return songs[a].DiskID < songs[b].DiskID;
-            return songs[a].FileID < songs[b].FileID;
-        });
-        // Each group starts at the shortest file not yet grouped and takes what lies within
-        // the tolerance of it.
-        for (size_t start = 0; start < same.size();) {
-            const int shortest = songs[same[start]].Duration;
-            size_t end = start + 1;
-            while (end < same.size() && songs[same[end]].Duration - shortest <= DuplicateTolerance)
-                ++end;
-            bool severalDisks = false;
-            for (size_t k = start + 1; k < end && !severalDisks; ++k)
-                severalDisks = songs[same[k]].DiskID != songs[same[start]].DiskID;
-            if (severalDisks)
-                groups.emplace_back(same.begin() + qsizetype(start), same.begin() + qsizetype(end));
-            start = end;
-        }
-    }
-    std::sort(groups.begin(), groups.end(), [&](const std::vector<int>& a, const std::vector<int>& b) {
-        if (a.size() != b.size())
-            return a.size() > b.size();
-        const auto [artistA, titleA] = keys[size_t(a.front())];
-        const auto [artistB, titleB] = keys[size_t(b.front())];
-        if (artistA != artistB)
-            return artists.Folded(artistA) < artists.Folded(artistB);
-        if (titleA != titleB)
-            return titles.Folded(titleA) < titles.Folded(titleB);
-        return songs[a.front()].Duration < songs[b.front()].Duration;
-    });
-    return groups;
+    return GroupKeys(keys, artists, titles);
 }
 
 QString TDuplicateFile::Path() const
@@ -189,7 +225,6 @@ QString TDuplicateFile::Path() const
 bool FindDuplicates(QList<TDuplicateGroup>& groups, QString& error)
 {
     groups.clear();
-    std::vector<TSongFile> songs;
     TRowReader r;
     // Files without an artist or a title can never be in a group; the engine leaves them out.
     if (!r.Open(QStringLiteral("select ID, IDDISK, IDFOLDER, DURATION, ARTIST, TITLE, PATH from FILES "
@@ -197,17 +232,30 @@ bool FindDuplicates(QList<TDuplicateGroup>& groups, QString& error)
         error = r.LastError;
         return false;
     }
-    TTextPool artists, titles;
+    // Per file only numbers are kept, and its name's bytes in one buffer: a QString is made
+    // only for a file that ends up in a group.
+    struct TFile {
+        int FolderID = 0;
+        int Artist = 0, Title = 0; // in the pools
+        quint32 NameAt = 0, NameLength = 0;
+    };
+    TFoldedIds foldedArtists, foldedTitles;
+    TTextPool artists(foldedArtists), titles(foldedTitles);
+    std::vector<TSongKey> keys;
+    std::vector<TFile> files;
+    std::string names;
     while (r.Fetch()) {
-        TSongFile s;
-        s.FileID = r.Int(0);
-        s.DiskID = r.Int(1);
-        s.FolderID = r.Int(2);
-        s.Duration = r.Int(3);
-        s.Artist = artists.Text(r.Utf8(4));
-        s.Title = titles.Text(r.Utf8(5));
-        s.FileName = r.Text(6);
-        songs.push_back(std::move(s));
+        TFile f;
+        f.FolderID = r.Int(2);
+        f.Artist = artists.Id(r.Utf8(4));
+        f.Title = titles.Id(r.Utf8(5));
+        const QByteArrayView name = r.Utf8(6);
+        f.NameAt = quint32(names.size());
+        f.NameLength = quint32(name.size());
+        names.append(name.data(), size_t(name.size()));
+        keys.push_back({artists.Entry(f.Artist).Folded, titles.Entry(f.Title).Folded, r.Int(3), r.Int(1), r.Int(0),
+                        int(files.size())});
+        files.push_back(f);
     }
     if (!r.LastError.isEmpty()) {
         error = r.LastError;
@@ -215,15 +263,19 @@ bool FindDuplicates(QList<TDuplicateGroup>& groups, QString& error)
     }
     r.Close();
 
-    const std::vector<std::vector<int>> found = GroupDuplicates(songs);
+    const std::vector<std::vector<int>> found = GroupKeys(keys, foldedArtists, foldedTitles);
     if (found.empty())
         return true;
+    // The keys are sorted now; the grouped ones are found again by the file's place.
+    std::vector<int> keyOf(files.size(), -1);
+    for (size_t k = 0; k < keys.size(); ++k)
+        keyOf[size_t(keys[k].Index)] = int(k);
 
     // Only the folders and disks of grouped files are looked up.
     std::unordered_set<int> folderIDs;
     for (const auto& g : found)
         for (int i : g)
-            folderIDs.insert(songs[size_t(i)].FolderID);
+            folderIDs.insert(files[size_t(i)].FolderID);
     QHash<int, QString> folders, disks;
     if (!r.Open(QStringLiteral("select ID, PATH from FOLDERS"))) {
         error = r.LastError;
@@ -241,23 +293,23 @@ bool FindDuplicates(QList<TDuplicateGroup>& groups, QString& error)
         disks.insert(r.Int(0), r.Text(1));
     r.Close();
 
-    // Each file is in one group at most, so its texts are moved over rather than copied.
     groups.reserve(qsizetype(found.size()));
     for (const auto& g : found) {
         TDuplicateGroup& group = groups.emplaceBack();
         group.reserve(qsizetype(g.size()));
         for (int i : g) {
-            TSongFile& s = songs[size_t(i)];
+            const TFile& file = files[size_t(i)];
+            const TSongKey& key = keys[size_t(keyOf[size_t(i)])];
             TDuplicateFile& f = group.emplaceBack();
-            f.FileID = s.FileID;
-            f.DiskID = s.DiskID;
-            f.FolderID = s.FolderID;
-            f.Duration = s.Duration;
-            f.Artist = std::move(s.Artist);
-            f.Title = std::move(s.Title);
-            f.DiskName = disks.value(s.DiskID);
-            f.Folder = folders.value(s.FolderID);
-            f.FileName = std::move(s.FileName);
+            f.FileID = key.FileID;
+            f.DiskID = key.DiskID;
+            f.FolderID = file.FolderID;
+            f.Duration = key.Duration;
+            f.Artist = artists.Entry(file.Artist).Text;
+            f.Title = titles.Entry(file.Title).Text;
+            f.DiskName = disks.value(key.DiskID);
+            f.Folder = folders.value(file.FolderID);
+            f.FileName = QString::fromUtf8(names.data() + file.NameAt, qsizetype(file.NameLength));
         }
     }
     return true;
