@@ -61,7 +61,12 @@ void FillCatalogList(TZarnListView& list, TIcons* icons, QTreeWidget* tree, QTre
     const TTreeObject* data = NodeData(node);
     if (!data)
         return;
-    if (!q.Open(QStringLiteral("Select * from FILES where IDFOLDER=:IDFOLDER"), data->FolderID))
+    // The columns a row shows, not every column: the message of a fetched row is as long as
+    // the declared lengths of what it selects, and LYRICS and NOTES alone are 6 KB a row.
+    if (!q.Open(QStringLiteral("Select ID, IDDISK, PATH, TITLE, ARTIST, ALBUM, CHANMODE, GENRE, COMMENT, RELEASED, "
+                               "TRACK, DURATION, FILESIZE, BITRATE, SAMPLERATE, POPULARITY from FILES "
+                               "where IDFOLDER=:IDFOLDER"),
+                data->FolderID))
         throw EDatabaseError(q.LastError.toStdString());
     // The columns' positions once, not a lookup per field of every row.
     const auto column = [&q](const char* name) { return q.IndexOf(QLatin1String(name)); };
@@ -71,6 +76,10 @@ void FillCatalogList(TZarnListView& list, TIcons* icons, QTreeWidget* tree, QTre
               cDuration = column("DURATION"), cFileSize = column("FILESIZE"), cBitRate = column("BITRATE"),
               cSampleRate = column("SAMPLERATE"), cPopularity = column("POPULARITY"), cID = column("ID"),
               cDisk = column("IDDISK");
+    // A folder's files mostly share one extension: its icon is looked up once.
+    QString lastExtension;
+    int lastImage = 0;
+    bool haveImage = false;
     while (q.Fetch()) {
         auto item = std::make_unique<TZarnLVItem>();
         item->Path = q.Text(cPath);
@@ -94,7 +103,13 @@ void FillCatalogList(TZarnListView& list, TIcons* icons, QTreeWidget* tree, QTre
         item->FolderID = data->FolderID;
         item->IsFolder = false;
         const qsizetype dot = name.lastIndexOf(u'.');
-        item->ImageIndex = icons ? icons->IconIndex(dot >= 0 ? name.mid(dot) : QString()) : 0;
+        const QStringView extension = dot >= 0 ? QStringView(name).mid(dot) : QStringView();
+        if (!haveImage || extension != lastExtension) {
+            lastExtension = extension.toString();
+            lastImage = icons ? icons->IconIndex(lastExtension) : 0;
+            haveImage = true;
+        }
+        item->ImageIndex = lastImage;
         list.AddRow(std::move(item));
     }
     if (!q.LastError.isEmpty())

@@ -96,7 +96,44 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-TZarnListRow::TZarnListRow(std::unique_ptr<TZarnLVItem> item) : FItem(std::move(item)) {}
+TZarnListRow::TZarnListRow(std::unique_ptr<TZarnLVItem> item, const TZarnListLayout* layout)
+    : FItem(std::move(item)), FLayout(layout)
+{
+}
+
+QVariant TZarnListRow::data(int column, int role) const
+{
+    if (!FItem || !FLayout || column < 0)
+        return QTreeWidgetItem::data(column, role);
+    const size_t c = size_t(column);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (c < FLayout->Keys.size()) {
+            QVariant set = QTreeWidgetItem::data(column, role);
+            return set.isValid() ? set : QVariant(TZarnListView::ColumnText(FLayout->Keys[c], *FItem));
+        }
+        break;
+    case Qt::TextAlignmentRole:
+        if (c < FLayout->Right.size() && FLayout->Right[c] && !QTreeWidgetItem::data(column, role).isValid())
+            return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+        break;
+    case Qt::DecorationRole:
+        if (column == 0 && FLayout->Images && !QTreeWidgetItem::data(column, role).isValid())
+            return FLayout->Images->Icon(FItem->ImageIndex);
+        break;
+    default:
+        break;
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void TZarnListRow::Refresh()
+{
+    for (int i = 0; i < columnCount(); ++i)
+        setData(i, Qt::DisplayRole, QVariant());
+    emitDataChanged();
+}
 
 bool TZarnListRow::operator<(const QTreeWidgetItem& other) const
 {
@@ -211,43 +248,30 @@ int TZarnListView::CompareRows(const TZarnLVItem& a, const TZarnLVItem& b)
     return LocaleCompareText(a.FileName, b.FileName);
 }
 
-void TZarnListView::ShowItem(QTreeWidgetItem* row, const TZarnLVItem& item)
-{
-    int column = 0;
-    for (const TZarnLVColumn& c : FColumns) {
-        if (!c.Visible)
-            continue;
-        row->setText(column, ColumnText(c.Key, item));
-        if (RightAligned(c.Key))
-            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-        ++column;
-    }
-    if (FImages)
-        row->setIcon(0, FImages->Icon(item.ImageIndex));
-}
-
 QTreeWidgetItem* TZarnListView::AddRow(std::unique_ptr<TZarnLVItem> item)
 {
     if (FColumns.empty() || !item)
         return nullptr;
-    auto* row = new TZarnListRow(std::move(item));
-    ShowItem(row, *row->Item());
-    FListView->addTopLevelItem(row);
+    auto* row = new TZarnListRow(std::move(item), &FLayout);
+    // During a fill the rows go to the view together at its end: one insertion instead of one
+    // per row.
+    if (FFillDepth > 0)
+        FPending.append(row);
+    else
+        FListView->addTopLevelItem(row);
     return row;
 }
 
 void TZarnListView::RefreshRow(QTreeWidgetItem* row)
 {
-    const TZarnLVItem* item = RowItem(row);
-    if (!item)
-        return;
-    for (int i = 0; i < row->columnCount(); ++i)
-        row->setText(i, QString());
-    ShowItem(row, *item);
+    if (auto* r = dynamic_cast<TZarnListRow*>(row); r && r->Item())
+        r->Refresh();
 }
 
 void TZarnListView::ClearRows()
 {
+    qDeleteAll(FPending);
+    FPending.clear();
     const QSignalBlocker block(FListView);
     FListView->clear(); // the rows own their items
 }
@@ -347,6 +371,15 @@ void TZarnListView::BuildColumns()
                                                                 : Qt::AlignLeft | Qt::AlignVCenter);
     }
     FListView->setHeaderItem(header);
+    FLayout.Keys.clear();
+    FLayout.Right.clear();
+    for (const TZarnLVColumn* c : shown) {
+        FLayout.Keys.push_back(c->Key);
+        FLayout.Right.push_back(RightAligned(c->Key));
+    }
+    FLayout.Images = FImages;
+    // The rows read the new layout at their next paint.
+    FListView->viewport()->update();
     FListView->header()->setStretchLastSection(false);
     for (int i = 0; i < int(shown.size()); ++i)
         FListView->header()->resizeSection(i, std::clamp(shown[i]->Width, 0, MaxColumnWidth));
@@ -365,6 +398,8 @@ void TZarnListView::EndFill()
 {
     if (FFillDepth == 0 || --FFillDepth > 0)
         return;
+    FListView->addTopLevelItems(FPending);
+    FPending.clear();
     if (FSorted) {
         FListView->setSortingEnabled(true);
         FListView->sortByColumn(0, Qt::AscendingOrder);

@@ -33,15 +33,30 @@ struct TZarnLVItem {
     QTreeWidgetItem* Node = nullptr; // folder row: its node in the catalog tree
 };
 
-// A list row that owns its item and sorts by the list's row comparison.
+// What the rows of one list show: the keys of its visible columns in their order, which of
+// them are right-aligned, and the image list. Kept by the list; its rows read it whenever the
+// view asks them for a value.
+struct TZarnListLayout {
+    std::vector<QString> Keys;
+    std::vector<bool> Right;
+    TImageList* Images = nullptr;
+};
+
+// A list row that owns its item and sorts by the list's row comparison. Its texts, alignment
+// and icon are made from the item when the view asks for them, so that a fill of thousands of
+// rows formats only the rows on screen.
 class TZarnListRow : public QTreeWidgetItem {
 public:
-    explicit TZarnListRow(std::unique_ptr<TZarnLVItem> item);
+    TZarnListRow(std::unique_ptr<TZarnLVItem> item, const TZarnListLayout* layout);
     TZarnLVItem* Item() const { return FItem.get(); }
     bool operator<(const QTreeWidgetItem& other) const override;
+    QVariant data(int column, int role) const override;
+    // Drops texts set on the row itself and tells the view that the item changed.
+    void Refresh();
 
 private:
     std::unique_ptr<TZarnLVItem> FItem;
+    const TZarnListLayout* FLayout;
 };
 
 // The item of a row, or null.
@@ -95,12 +110,13 @@ public:
 
 private:
     void DefaultColumns(uint16_t mask);
-    void ShowItem(QTreeWidgetItem* row, const TZarnLVItem& item);
 
     QTreeWidget* FListView;
     TImageList* FImages;
     QString FIniFileName;
     bool FSorted;
     int FFillDepth = 0;
+    QList<QTreeWidgetItem*> FPending; // rows added during a fill, handed to the view at its end
     std::vector<TZarnLVColumn> FColumns;
+    TZarnListLayout FLayout;
 };

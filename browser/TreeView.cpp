@@ -57,9 +57,17 @@ QVariant TZarnTreeNode::data(int column, int role) const
     return FImages->TreeFolderIcon();
 }
 
+void TZarnTreeNode::setData(int column, int role, const QVariant& value)
+{
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+        FCaptionSet = true;
+    QTreeWidgetItem::setData(column, role, value);
+}
+
 bool TZarnTreeNode::operator<(const QTreeWidgetItem& other) const
 {
-    return LocaleCompare(text(0), other.text(0)) < 0;
+    const auto* node = dynamic_cast<const TZarnTreeNode*>(&other);
+    return LocaleCompare(Caption(), node ? node->Caption() : other.text(0)) < 0;
 }
 
 TTreeObject* NodeData(const QTreeWidgetItem* node)
@@ -363,12 +371,21 @@ struct TUnplaced {
     }
 };
 
+// A root folder row (PARENTID null) met by ReadChildren, with the disk it belongs to.
+struct TRootRow {
+    int ID;
+    bool HasDisk;
+    int Disk;
+    std::unique_ptr<TZarnTreeNode> Node;
+};
+
 // Reads rows of ID, NAME, PATH, PARENTID into nodes by parent, each parent's in ID order. The
 // rows come unsorted: sorting them in the server would move the long PATH and NAME columns
 // through its sort (some kilobytes a row), where here two integers a row are enough. Raises
-// EDatabaseError when the query fails. With `only`, rows of other folders are skipped.
+// EDatabaseError when the query fails. With `only`, rows of other folders are skipped. With
+// `roots`, the query has IDDISK as fifth column and the root folders go there, in ID order.
 void ReadChildren(const QString& sql, const QVariant& params, const TImageList* images, TChildren& children,
-                  const QSet<int>* only = nullptr)
+                  const QSet<int>* only = nullptr, std::vector<TRootRow>* roots = nullptr)
 {
     struct TRow {
         int Parent;
@@ -380,14 +397,20 @@ void ReadChildren(const QString& sql, const QVariant& params, const TImageList* 
     if (!q.Open(sql, params))
         throw EDatabaseError(q.LastError.toStdString());
     while (q.Fetch()) {
-        if (only && !only->contains(q.Int(0)))
+        const int id = q.Int(0);
+        if (only && !only->contains(id))
             continue;
-        auto node = std::make_unique<TZarnTreeNode>(TTreeObject{q.Int(0), 0, q.Text(2)}, q.Text(1), images);
-        rows.push_back({q.Int(3), q.Int(0), std::move(node)});
+        auto node = std::make_unique<TZarnTreeNode>(TTreeObject{id, 0, q.Text(2)}, q.Text(1), images);
+        if (roots && q.IsNull(3))
+            roots->push_back({id, !q.IsNull(4), q.Int(4), std::move(node)});
+        else
+            rows.push_back({q.Int(3), id, std::move(node)});
     }
     if (!q.LastError.isEmpty())
         throw EDatabaseError(q.LastError.toStdString());
     q.Close();
+    if (roots)
+        std::sort(roots->begin(), roots->end(), [](const TRootRow& a, const TRootRow& b) { return a.ID < b.ID; });
     std::sort(rows.begin(), rows.end(),
               [](const TRow& a, const TRow& b) { return a.Parent != b.Parent ? a.Parent < b.Parent : a.ID < b.ID; });
     children.reserve(children.size() + qsizetype(rows.size()) / 4);
@@ -413,10 +436,13 @@ void LinkChildren(QList<QTreeWidgetItem*> placed, TChildren& children)
         if (!d)
             continue;
         const QList<TZarnTreeNode*> mine = children.take(d->FolderID);
-        for (TZarnTreeNode* child : mine) {
-            placed[i]->addChild(child);
-            placed.append(child);
-        }
+        if (mine.isEmpty())
+            continue;
+        // All of a parent's children at once: a parent already in the view announces one
+        // insertion instead of one per child.
+        const QList<QTreeWidgetItem*> items(mine.cbegin(), mine.cend());
+        placed[i]->addChildren(items);
+        placed += items;
     }
 }
 
@@ -448,34 +474,57 @@ void TZarnTree::LoadNodes(bool withFolders)
 
     // One parent lookup per distinct parent: the newly loaded nodes by folder ID.
     QSet<int> loaded;
-
-    // The disks' paths come with their root folders: one query instead of one per disk.
     const TImageList* images = FIcons ? FIcons->Images() : nullptr;
-    TRowReader q(DM);
-    if (!q.Open(QStringLiteral("Select f.ID, f.NAME, f.PATH, d.PATH from FOLDERS f left join DISKS d on d.ID = "
-                               "f.IDDISK where f.PARENTID is null order by f.ID")))
-        throw EDatabaseError(q.LastError.toStdString());
-    while (q.Fetch()) {
-        const int image = q.IsNull(3) || !FIcons ? -1 : FIcons->IconIndex(q.Text(3).left(3));
-        auto* node = new TZarnTreeNode(TTreeObject{q.Int(0), image, q.Text(2)}, q.Text(1), images);
+    const auto addTop = [&](TZarnTreeNode* node) {
         tops.append(node);
         loaded.insert(node->Data()->FolderID);
-    }
-    if (!q.LastError.isEmpty())
-        throw EDatabaseError(q.LastError.toStdString());
-    q.Close();
+    };
+    const auto diskImage = [this](bool hasPath, const QString& path) {
+        return !hasPath || !FIcons ? -1 : FIcons->IconIndex(path.left(3));
+    };
+
     if (!withFolders) {
+        // The disks' paths come with their root folders: one query instead of one per disk.
+        TRowReader q(DM);
+        if (!q.Open(QStringLiteral("Select f.ID, f.NAME, f.PATH, d.PATH from FOLDERS f left join DISKS d on d.ID = "
+                                   "f.IDDISK where f.PARENTID is null order by f.ID")))
+            throw EDatabaseError(q.LastError.toStdString());
+        while (q.Fetch())
+            addTop(new TZarnTreeNode(TTreeObject{q.Int(0), diskImage(!q.IsNull(3), q.Text(3)), q.Text(2)}, q.Text(1),
+                                     images));
+        if (!q.LastError.isEmpty())
+            throw EDatabaseError(q.LastError.toStdString());
         if (FPathsMade)
             for (QTreeWidgetItem* node : std::as_const(tops))
                 IndexSubtree(node);
         return;
     }
 
+    // The disks' paths by disk: a small table, read whole.
+    QHash<int, QString> diskPaths;
+    {
+        TRowReader q(DM);
+        if (!q.Open(QStringLiteral("Select ID, PATH from DISKS")))
+            throw EDatabaseError(q.LastError.toStdString());
+        while (q.Fetch())
+            if (!q.IsNull(1))
+                diskPaths.insert(q.Int(0), q.Text(1));
+        if (!q.LastError.isEmpty())
+            throw EDatabaseError(q.LastError.toStdString());
+    }
+    // Root folders and subfolders in one pass over FOLDERS: the engine unpacks every record of
+    // the table it scans (the long PATH and NOTES columns included), so a second scan for the
+    // roots alone would cost as much as the whole load.
     TChildren children;
     TUnplaced unplaced{children};
-    ReadChildren(QStringLiteral(
-                     "Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is not null"),
-                 QVariant(), images, children);
+    std::vector<TRootRow> roots;
+    ReadChildren(QStringLiteral("Select ID, NAME, PATH, PARENTID, IDDISK from FOLDERS"), QVariant(), images, children,
+                 nullptr, &roots);
+    for (TRootRow& root : roots) {
+        const auto disk = root.HasDisk ? diskPaths.constFind(root.Disk) : diskPaths.cend();
+        root.Node->FData.ImageIndex = diskImage(disk != diskPaths.cend(), disk != diskPaths.cend() ? *disk : QString());
+        addTop(root.Node.release());
+    }
     QList<QTreeWidgetItem*> placed = tops;
     // Parents among the nodes that were there before this load.
     QList<QTreeWidgetItem*> old;

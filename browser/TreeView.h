@@ -41,12 +41,17 @@ public:
     // closed folder, and the open one while selected. The caption is the one set by setText,
     // else the name given at construction.
     QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+    // The caption, read without a round trip through QVariant: the sort compares captions
+    // some hundred thousand times when a big catalog opens.
+    QString Caption() const { return FCaptionSet || FName.isNull() ? text(0) : FName; }
 
 private:
     friend class TZarnTree;
     TTreeObject FData;
     bool FHasData;
     bool FIndexed = false;       // in FTree's path index
+    bool FCaptionSet = false;    // setText gave the caption
     TZarnTree* FTree = nullptr;  // the tree whose path index holds the node
     const TImageList* FImages;
     QString FName;

@@ -1,6 +1,9 @@
 // Times the catalog browser on a large catalog: loading the tree, filling the file list with a
 // folder of 2,000 files and the folder statistics of the biggest disk.
-// Usage: bench_browser CATALOG [runs]
+// Usage: bench_browser CATALOG [runs] [profile STEP]
+// With "profile STEP" only one step runs, `runs` times, for a profiler to look at: "fetch" (the
+// engine's fetch of LoadTree's rows), "load" (LoadTree, sort and paint) or "fill" (the list of
+// the folder with the most files, painted).
 // CATALOG is made when it does not exist: 200 disks, 40,000 folders (roots included) and
 // 400,000 files, written by a bulk loader that produces the rows the scanner would.
 #include "browser/BrowserUtils.h"
@@ -157,9 +160,9 @@ void FetchOnly(TDM& dm, const QString& sql, const QVariant& params = QVariant())
     }
 }
 
-const char* const RootsSQL = "Select f.ID, f.NAME, f.PATH, d.PATH from FOLDERS f left join DISKS d on d.ID = f.IDDISK "
-                             "where f.PARENTID is null order by f.ID";
-const char* const FoldersSQL = "Select ID, NAME, PATH, PARENTID from FOLDERS where PARENTID is not null";
+// The rows LoadTree reads: the disks' paths and every folder.
+const char* const DisksSQL = "Select ID, PATH from DISKS";
+const char* const FoldersSQL = "Select ID, NAME, PATH, PARENTID, IDDISK from FOLDERS";
 
 // Wall-clock and CPU times of repeated runs. The CPU time (of the whole process, so the embedded
 // engine's threads count too) is what to compare on a machine that others are loading.
@@ -195,6 +198,9 @@ int main(int argc, char* argv[])
     }
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const QString profile = argc > 4 && QLatin1String(argv[3]) == QLatin1String("profile")
+                                ? QString::fromLatin1(argv[4])
+                                : QString();
     if (!QFile::exists(path) && !Generate(path))
         return 1;
 
@@ -217,9 +223,43 @@ int main(int argc, char* argv[])
     listWidget.show();
 
     app.processEvents();
+    if (!profile.isEmpty()) {
+        tree.LoadTree();
+        tree.SortAll();
+        QVariant id;
+        ExecSQL("select first 1 IDFOLDER from FILES group by IDFOLDER order by count(*) desc", QVariant(), id);
+        QTreeWidgetItem* folder = tree.FindNodeByID(id.toInt());
+        TTimes step;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer t;
+            const double cpu = CpuMs();
+            t.start();
+            if (profile == u"fetch") {
+                FetchOnly(dm, DisksSQL);
+                FetchOnly(dm, FoldersSQL);
+            } else if (profile == u"load") {
+                tree.ClearTree();
+                treeWidget.setSortingEnabled(false);
+                tree.LoadTree();
+                tree.SortAll();
+                app.processEvents();
+            } else if (profile == u"fill" && folder) {
+                FillCatalogList(list, &icons, &treeWidget, folder);
+                app.processEvents();
+            } else {
+                std::fprintf(stderr, "unknown step %s\n", qPrintable(profile));
+                return 2;
+            }
+            step.Wall.push_back(t.nsecsElapsed() / 1e6);
+            step.Cpu.push_back(CpuMs() - cpu);
+        }
+        std::printf("%s: median of %d runs %.1f ms wall, %.1f ms cpu\n", qPrintable(profile), runs,
+                    Median(step.Wall), Median(step.Cpu));
+        return 0;
+    }
     const long rssBefore = StatusKB("VmRSS");
     const size_t heapBefore = mallinfo2().uordblks;
-    TTimes load, loadSorted, fill, stats, queries, icons200, allStats, engineTree, engineFill, engineStats;
+    TTimes clear, load, loadSorted, fill, stats, queries, icons200, allStats, engineTree, engineFill, engineStats;
     long hwmShown = 0, rssShown = 0;
     double bytesPerNode = 0;
     QTreeWidgetItem* bigFolder = nullptr;
@@ -227,11 +267,10 @@ int main(int argc, char* argv[])
     int folders = 0, rows = 0;
     TSubtreeStatistics s;
     for (int run = 0; run < runs; ++run) {
-        Time(load, [&] {
-            tree.ClearTree();
-            treeWidget.setSortingEnabled(false);
-            tree.LoadTree();
-        });
+        // The tree of the previous run goes first: at start-up the tree is empty.
+        Time(clear, [&] { tree.ClearTree(); });
+        treeWidget.setSortingEnabled(false);
+        Time(load, [&] { tree.LoadTree(); });
         if (run == 0) {
             int nodes = 0;
             for (QTreeWidgetItem* n = treeWidget.topLevelItem(0); n; n = NextNode(n))
@@ -246,7 +285,7 @@ int main(int argc, char* argv[])
             rssShown = StatusKB("VmRSS");
         }
         Time(engineTree, [&] {
-            FetchOnly(dm, RootsSQL);
+            FetchOnly(dm, DisksSQL);
             FetchOnly(dm, FoldersSQL);
         });
         // Where LoadTree's time goes: the two queries walked alone, and the disks' icon lookups.
@@ -269,9 +308,9 @@ int main(int argc, char* argv[])
             for (int i = 0; i < treeWidget.topLevelItemCount(); ++i)
                 tree.DiskImageIndex(NodeData(treeWidget.topLevelItem(i))->FolderID);
         });
+        tree.ClearTree();
+        treeWidget.setSortingEnabled(false);
         Time(loadSorted, [&] {
-            tree.ClearTree();
-            treeWidget.setSortingEnabled(false);
             tree.LoadTree();
             tree.SortAll();
             app.processEvents();
@@ -336,7 +375,8 @@ int main(int argc, char* argv[])
         std::printf("  %s\n", goal);
     };
     std::printf("medians of %d runs, ms                      wall     cpu  engine (wall, cpu)  goal\n", runs);
-    row("LoadTree (two queries, nodes)", load, &engineTree, "");
+    row("ClearTree (the loaded tree)", clear, nullptr, "");
+    row("LoadTree (queries, nodes)", load, &engineTree, "");
     row("  earlier: sorted queries read by TMyQuery", queries, nullptr, "");
     row("  the disk icons looked up one by one", icons200, nullptr, "");
     row("LoadTree + sort + paint", loadSorted, &engineTree, "< 150 ms, fetch < 2x engine");

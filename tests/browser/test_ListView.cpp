@@ -28,7 +28,7 @@ QStringList HeaderKeys(const QTreeWidget& w)
 QStringList RowTexts(const QTreeWidgetItem* row)
 {
     QStringList t;
-    for (int i = 0; i < row->columnCount(); ++i)
+    for (int i = 0; i < row->treeWidget()->columnCount(); ++i)
         t << row->text(i);
     return t;
 }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSignalSpy>
+#include <unistd.h>
 
 TEST_F(CatalogTest, ExecSQLResults)
 {
@@ -332,4 +333,43 @@ TEST_F(CatalogTest, RowReaderReadsWhatTheQueryReads)
     EXPECT_FALSE(r.Open("select * from missing_table"));
     EXPECT_FALSE(r.LastError.isEmpty());
     EXPECT_FALSE(r.Fetch());
+}
+
+namespace {
+
+// The resident memory of this process in kB.
+long ResidentKB()
+{
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+} // namespace
+
+// Each call into the engine reports through a status object of its own; walking many rows must
+// give every one of them back.
+TEST_F(CatalogTest, WalkingManyRowsGivesBackWhatItTook)
+{
+    const QString rows = "select first 20000 a.RDB$FIELD_NAME from RDB$FIELDS a cross join RDB$FIELDS b";
+    const auto walk = [&] {
+        TRowReader r;
+        ASSERT_TRUE(r.Open(rows)) << r.LastError.toStdString();
+        int n = 0;
+        while (r.Fetch())
+            ++n;
+        ASSERT_EQ(n, 20000);
+        TMyQuery q;
+        q.Open(rows);
+        for (q.First(); !q.Eof(); q.Next())
+            q.FieldByName("RDB$FIELD_NAME");
+    };
+    walk(); // the engine's caches fill on the first walk
+    const long before = ResidentKB();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 3; ++i)
+        walk();
+    EXPECT_LT(ResidentKB() - before, 4096);
 }
