@@ -328,6 +328,9 @@ int main(int argc, char* argv[])
             return 1;
         }
         treeWidget.setCurrentItem(bigFolder);
+        // The tree's own repaint of the new selection (and its layout after the load) is not
+        // the list's time.
+        app.processEvents();
         folders = 0;
         for (QTreeWidgetItem* n = treeWidget.topLevelItem(0); n; n = NextNode(n))
             ++folders;

@@ -126,6 +126,35 @@ TEST_F(DiskSumsTest, ManyChangesAreFoldedIntoOneRowPerDisk)
     EXPECT_EQ(Read(), expected);
 }
 
+// Folding replaces only the rows its own snapshot sees: a change another connection has not yet
+// committed meanwhile still counts once it is.
+TEST_F(DiskSumsTest, FoldingKeepsAnotherConnectionsOpenChange)
+{
+    EXPECT_EQ(Read(), TSums{});
+    const int files = TDiskSumsTable::FoldAfter + 10;
+    ASSERT_TRUE(ExecSQL(QStringLiteral("execute block as declare i integer = 0; begin "
+                                       "while (i < %1) do begin "
+                                       "  insert into FILES (IDDISK, PATH, FILESIZE, DURATION) values (%2, 'x.mp3', 2, 1); "
+                                       "  i = i + 1; "
+                                       "end end")
+                            .arg(files)
+                            .arg(FDiskA)))
+        << LastSQLError().toStdString();
+    TDM other;
+    ASSERT_TRUE(other.OpenCatalog(FPath)) << other.LastError().toStdString();
+    ASSERT_TRUE(other.BeginWork());
+    QVariant ignored;
+    TMySQL insert(&other);
+    ASSERT_TRUE(insert.Exec("insert into FILES (IDDISK, PATH, FILESIZE, DURATION) values (?, 'y.mp3', 5, 5)", FDiskB, ignored))
+        << insert.LastError.toStdString();
+
+    const TSums folded{{FDiskA, {files, 2 * files, files}}};
+    EXPECT_EQ(Read(), folded);
+    EXPECT_EQ(Rows(), 1);
+    ASSERT_TRUE(other.CommitWork(false));
+    EXPECT_EQ(Read(), (TSums{{FDiskA, {files, 2 * files, files}}, {FDiskB, {1, 5, 5}}}));
+}
+
 // Attaches once with the read-only flag set, as a catalog burnt on a disc or shared read-only is.
 void MarkReadOnly(const QString& path)
 {
