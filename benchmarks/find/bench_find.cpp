@@ -115,9 +115,13 @@ int main(int argc, char* argv[])
             return 1;
         }
         const int pending = index.Pending();
-        if (!index.Refresh(INT_MAX)) {
-            std::fprintf(stderr, "refresh failed: %s\n", qPrintable(index.LastError()));
-            return 1;
+        // SLICE_MS=n builds in slices of n ms, each its own call, as the find window does.
+        const int slice = qEnvironmentVariableIntValue("SLICE_MS");
+        while (!index.Refresh(slice > 0 ? slice : INT_MAX)) {
+            if (!index.Usable()) {
+                std::fprintf(stderr, "refresh failed: %s\n", qPrintable(index.LastError()));
+                return 1;
+            }
         }
         QVariant words;
         ExecSQL(QStringLiteral("select count(*) from FIND_WORDS"), QVariant(), words);
