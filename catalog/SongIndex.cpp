@@ -85,11 +85,12 @@ QString FileName(const QString& path)
     return path.mid(path.lastIndexOf(u'\\') + 1);
 }
 
-// The columns a search reads, in this order.
-const QString HitColumns = QStringLiteral(
-    "f.ID, f.IDDISK, f.DURATION, f.TITLE, f.ARTIST, f.ALBUM, f.PATH, fo.PATH, d.NAME");
-const QString HitJoins = QStringLiteral(
-    " left join FOLDERS fo on fo.ID = f.IDFOLDER left join DISKS d on d.ID = f.IDDISK");
+// The columns a search reads, in this order. The disks' names come from a list read once per
+// search: a catalog has few disks, and a lookup per found file costs the engine as much as the
+// folder's.
+const QString HitColumns =
+    QStringLiteral("f.ID, f.IDDISK, f.DURATION, f.TITLE, f.ARTIST, f.ALBUM, f.PATH, fo.PATH");
+const QString HitJoins = QStringLiteral(" left join FOLDERS fo on fo.ID = f.IDFOLDER");
 
 } // namespace
 
@@ -555,6 +556,12 @@ TSongSearch::TSongSearch(TDM* dm, const QString& text, bool useIndex) : FWords(T
         FDone = true;
         return;
     }
+    {
+        TRowReader disks(dm);
+        if (disks.Open(QStringLiteral("select ID, NAME from DISKS")))
+            while (disks.Fetch())
+                FDisks.insert(disks.Int(0), disks.Text(1));
+    }
     FReader = std::make_unique<TRowReader>(dm);
     bool ok;
     if (useIndex) {
@@ -634,7 +641,7 @@ bool TSongSearch::Fetch(QList<TSongHit>& hits, int ms)
         if (!dir.endsWith(u'\\'))
             dir += u'\\';
         h.Path = dir + name;
-        h.DiskName = FReader->Text(8);
+        h.DiskName = FDisks.value(h.DiskID);
         hits.append(std::move(h));
     }
 }

@@ -14,6 +14,7 @@
 // word table yet gets one on its first search. Where the tables cannot be made (a read-only
 // catalog, a server that refuses), the search reads all files instead: slower, same answer.
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -104,6 +105,7 @@ private:
     QStringList FWords;
     std::unique_ptr<TRowReader> FReader;
     QSet<int> FSeen;
+    QHash<int, QString> FDisks; // disk names by id
     bool FDone = false;
 };
 
