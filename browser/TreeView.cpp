@@ -383,7 +383,7 @@ struct TRootRow {
 // rows come unsorted: sorting them in the server would move the long PATH and NAME columns
 // through its sort (some kilobytes a row), where here two integers a row are enough. Raises
 // EDatabaseError when the query fails. With `only`, rows of other folders are skipped. With
-// `roots`, the query has IDDISK as fifth column and the root folders go there, in ID order.
+// `roots`, the query has IDDISK as fifth column and the root folders go there, as they come.
 void ReadChildren(const QString& sql, const QVariant& params, const TImageList* images, TChildren& children,
                   const QSet<int>* only = nullptr, std::vector<TRootRow>* roots = nullptr)
 {
@@ -409,8 +409,6 @@ void ReadChildren(const QString& sql, const QVariant& params, const TImageList* 
     if (!q.LastError.isEmpty())
         throw EDatabaseError(q.LastError.toStdString());
     q.Close();
-    if (roots)
-        std::sort(roots->begin(), roots->end(), [](const TRootRow& a, const TRootRow& b) { return a.ID < b.ID; });
     std::sort(rows.begin(), rows.end(),
               [](const TRow& a, const TRow& b) { return a.Parent != b.Parent ? a.Parent < b.Parent : a.ID < b.ID; });
     children.reserve(children.size() + qsizetype(rows.size()) / 4);
@@ -518,13 +516,27 @@ void TZarnTree::LoadNodes(bool withFolders)
     TChildren children;
     TUnplaced unplaced{children};
     std::vector<TRootRow> roots;
-    ReadChildren(QStringLiteral("Select ID, NAME, PATH, PARENTID, IDDISK from FOLDERS"), QVariant(), images, children,
-                 nullptr, &roots);
-    for (TRootRow& root : roots) {
-        const auto disk = root.HasDisk ? diskPaths.constFind(root.Disk) : diskPaths.cend();
-        root.Node->FData.ImageIndex = diskImage(disk != diskPaths.cend(), disk != diskPaths.cend() ? *disk : QString());
-        addTop(root.Node.release());
+    const auto placeRoots = [&] {
+        std::sort(roots.begin(), roots.end(), [](const TRootRow& a, const TRootRow& b) { return a.ID < b.ID; });
+        for (TRootRow& root : roots) {
+            const auto disk = root.HasDisk ? diskPaths.constFind(root.Disk) : diskPaths.cend();
+            root.Node->FData.ImageIndex =
+                diskImage(disk != diskPaths.cend(), disk != diskPaths.cend() ? *disk : QString());
+            addTop(root.Node.release());
+        }
+    };
+    try {
+        ReadChildren(QStringLiteral("Select ID, NAME, PATH, PARENTID, IDDISK from FOLDERS"), QVariant(), images,
+                     children, nullptr, &roots);
+    } catch (const EDatabaseError&) {
+        // The disks read before the failure stay, without their folders.
+        placeRoots();
+        if (FPathsMade)
+            for (QTreeWidgetItem* node : std::as_const(tops))
+                IndexSubtree(node);
+        throw;
     }
+    placeRoots();
     QList<QTreeWidgetItem*> placed = tops;
     // Parents among the nodes that were there before this load.
     QList<QTreeWidgetItem*> old;
