@@ -76,6 +76,23 @@ void FillCatalogList(TZarnListView& list, TIcons* icons, QTreeWidget* tree, QTre
               cDuration = column("DURATION"), cFileSize = column("FILESIZE"), cBitRate = column("BITRATE"),
               cSampleRate = column("SAMPLERATE"), cPopularity = column("POPULARITY"), cID = column("ID"),
               cDisk = column("IDDISK");
+    // The files of one folder mostly share their album, artist, genre, year and channel mode:
+    // a text equal to the previous row's shares its string instead of making another.
+    struct TRepeated {
+        QByteArray Bytes;
+        QString Text;
+        bool Valid = false;
+    };
+    TRepeated album, artist, genre, released, chanMode;
+    const auto repeated = [&q](int col, TRepeated& last) {
+        const QByteArrayView bytes = q.Utf8(col);
+        if (bytes.isEmpty() || !last.Valid || bytes != last.Bytes) {
+            last.Text = q.Text(col);
+            last.Bytes = bytes.toByteArray();
+            last.Valid = true;
+        }
+        return last.Text;
+    };
     // A folder's files mostly share one extension: its icon is looked up once.
     QString lastExtension;
     int lastImage = 0;
@@ -86,12 +103,12 @@ void FillCatalogList(TZarnListView& list, TIcons* icons, QTreeWidget* tree, QTre
         const QString name = item->Path.mid(item->Path.lastIndexOf(u'\\') + 1);
         item->FileName = StripExtension(name);
         item->Title = q.Text(cTitle);
-        item->Artist = q.Text(cArtist);
-        item->Album = q.Text(cAlbum);
-        item->ChanMode = q.Text(cChanMode);
-        item->Genre = q.Text(cGenre);
+        item->Artist = repeated(cArtist, artist);
+        item->Album = repeated(cAlbum, album);
+        item->ChanMode = repeated(cChanMode, chanMode);
+        item->Genre = repeated(cGenre, genre);
         item->Comment = q.Text(cComment);
-        item->Released = q.Text(cReleased);
+        item->Released = repeated(cReleased, released);
         item->Track = q.Text(cTrack);
         item->Duration = q.Int(cDuration);
         item->FileSize = q.Int(cFileSize);

@@ -5,9 +5,9 @@
 #include <QString>
 #include <vector>
 
-// Read-only views of the whole open catalog: one row per disk with its sums, and the songs that
-// sit on several discs. Each reads the catalog in a few passes with TRowReader and works the rows
-// out in memory, so that its time does not grow with the number of disks.
+// Views of the whole open catalog: one row per disk with its sums, and the songs that sit on
+// several discs. Each reads the catalog in a few passes with TRowReader and works the rows out in
+// memory, so that its time does not grow with the number of disks.
 
 // One disk of the overview.
 struct TDiskOverviewRow {
@@ -22,8 +22,9 @@ struct TDiskOverviewRow {
     qint64 Duration = 0;  // seconds
 };
 
-// Every disk of the open catalog, in the order of their identifiers. False (and error) when the
-// catalog cannot be read; an empty catalog gives no rows and true.
+// Every disk of the open catalog, in the order of their identifiers. The sums come from the
+// catalog's per-disk sums table (DiskSums.h), which the first call builds where it is missing.
+// False (and error) when the catalog cannot be read; an empty catalog gives no rows and true.
 bool ReadDisksOverview(QList<TDiskOverviewRow>& rows, QString& error);
 
 // A file as the duplicates search sees it.

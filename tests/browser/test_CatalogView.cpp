@@ -87,7 +87,22 @@ TEST_F(CatalogViewTest, FillListsFoldersThenFilesWithTheirValues)
     EXPECT_EQ(bare->Title, "");
     EXPECT_EQ(ListWidget.topLevelItem(3)->text(6), "");
 
-    // A leaf folder lists its files only; nil lists the disks.
+    // A leaf folder lists its files only; nil lists the disks. Texts that repeat from row to
+    // row and those that change each keep their own row's value.
+    for (const char* sql : {"insert into FILES (IDFOLDER, PATH, ARTIST, ALBUM) values (?, 'b.mp3', 'Yes', 'Live')",
+                            "insert into FILES (IDFOLDER, PATH, ARTIST, ALBUM) values (?, 'c.mp3', 'Yes', '')",
+                            "insert into FILES (IDFOLDER, PATH, ARTIST, ALBUM) values (?, 'd.mp3', 'No', null)"})
+        ASSERT_TRUE(ExecSQL(sql, zeta));
+    FillCatalogList(*List, Icons.get(), &TreeWidget, Tree->FindNodeByID(zeta));
+    EXPECT_EQ(Names(), (QStringList{"b", "c", "d", "inside"}));
+    QStringList artists, albums;
+    for (int i = 0; i < 3; ++i) {
+        artists << RowItem(ListWidget.topLevelItem(i))->Artist;
+        albums << RowItem(ListWidget.topLevelItem(i))->Album;
+    }
+    EXPECT_EQ(artists, (QStringList{"Yes", "Yes", "No"}));
+    EXPECT_EQ(albums, (QStringList{"Live", "", ""}));
+    ExecSQL("delete from FILES where IDFOLDER = ? and PATH <> 'inside.mp3'", zeta);
     FillCatalogList(*List, Icons.get(), &TreeWidget, Tree->FindNodeByID(zeta));
     EXPECT_EQ(Names(), QStringList{"inside"});
     FillCatalogList(*List, Icons.get(), &TreeWidget, nullptr);
