@@ -339,6 +339,12 @@ bool TSongIndex::Prepare()
             return false;
         }
     }
+    // On a server, other users who write FILES fire the trigger: without its own right to note
+    // the change, their writes would be refused. Readers need the tables to search with them;
+    // where the grants are refused, those users' searches read every file instead.
+    sql.Exec(QStringLiteral("grant insert on FIND_CHANGED to trigger FIND_FILES_CHANGED"), QVariant(), ignored);
+    for (const char* table : {"FIND_WORDS", "FIND_CHANGED", "FIND_INFO"})
+        sql.Exec(QStringLiteral("grant select on %1 to public").arg(QLatin1String(table)), QVariant(), ignored);
     // Every file waits for its words: a big catalog gets them by the first build, which goes
     // through the files in the order of their ids; otherwise each file is noted.
     QVariant files;
