@@ -6,6 +6,7 @@
 
 #include <QCollator>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -265,7 +266,7 @@ void TfFindSongs::Step()
     QElapsedTimer clock;
     clock.start();
     if (!FSearch) {
-        if (!FScanning && !FIndex->Refresh(SliceMs)) {
+        if (!FScanning && !RefreshIndex()) {
             if (FIndex->Usable()) {
                 ShowStatus(); // more files to bring up to date
                 return;
@@ -282,10 +283,26 @@ void TfFindSongs::Step()
     ShowStatus();
 }
 
+// The last step of a first build keeps the engine busy for seconds: the window says so and
+// shows the wait cursor before it, since it cannot repaint until that call returns.
+bool TfFindSongs::RefreshIndex()
+{
+    if (!FIndex->Finishing())
+        return FIndex->Refresh(SliceMs);
+    ShowStatus();
+    LabelStatus->repaint();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool done = FIndex->Refresh(SliceMs);
+    QGuiApplication::restoreOverrideCursor();
+    return done;
+}
+
 void TfFindSongs::ShowStatus()
 {
     const QString count = QString::number(Model->rowCount());
-    if (!FSearch) {
+    if (!FSearch && FIndex && FIndex->Finishing()) {
+        LabelStatus->setText(LangString(QStringLiteral("FindFinishing"), QStringLiteral("Dokončuji rejstřík skladeb…")));
+    } else if (!FSearch) {
         LabelStatus->setText(FormatText(LangString(QStringLiteral("FindPreparing"),
                                                    QStringLiteral("Připravuji rejstřík skladeb: %d z %d souborů…")),
                                         {QString::number(FIndex ? FIndex->Refreshed() : 0), QString::number(FPending)}));

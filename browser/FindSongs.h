@@ -66,6 +66,7 @@ protected:
 private:
     void StartSearch();
     void Step();
+    bool RefreshIndex();
     void ShowStatus();
 
     QTimer* FDelay = nullptr; // typing pause before a search starts

@@ -379,13 +379,22 @@ bool TSongIndex::Refresh(int ms)
     QElapsedTimer clock;
     clock.start();
     while (FBuilding) {
-        bool done = false;
-        if (!BuildBatch(std::max<qint64>(0, ms - clock.elapsed()), done) || (done && !EndBuild())) {
+        if (!FWordsWritten) {
+            bool done = false;
+            if (!BuildBatch(std::max<qint64>(0, ms - clock.elapsed()), done)) {
+                FUsable = false;
+                return false;
+            }
+            FWordsWritten = done;
+            // Making the indexes takes seconds: a caller working in slices gets a turn first.
+            if (done ? ms != INT_MAX : clock.elapsed() >= ms)
+                return false;
+            continue;
+        }
+        if (!EndBuild()) {
             FUsable = false;
             return false;
         }
-        if (!done && clock.elapsed() >= ms)
-            return false;
     }
     for (;;) {
         QVariant any;

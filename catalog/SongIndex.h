@@ -58,7 +58,9 @@ public:
     bool Prepare();
     // Brings the words of changed files up to date for at most `ms` milliseconds. True when
     // nothing is left to do; false when there is more, or the table could not be written
-    // (then Usable() turns false).
+    // (then Usable() turns false). The last step of a first build (making the table's indexes)
+    // is one engine call that can take seconds: a caller that asks for less than everything
+    // (INT_MAX) gets its turn before it, with Finishing() true.
     bool Refresh(int ms);
     // How many files wait to be brought up to date (0 when up to date).
     int Pending();
@@ -70,6 +72,8 @@ public:
     // A first build is under way: its indexes come back when Refresh finishes it. An object
     // dropped meanwhile leaves a table that the next Prepare makes afresh.
     bool Building() const { return FBuilding; }
+    // Every file of a first build is written; only its indexes are left to make.
+    bool Finishing() const { return FBuilding && FWordsWritten; }
 
 private:
     bool StartBuild();
@@ -81,6 +85,7 @@ private:
     bool FPrepared = false;
     bool FUsable = false;
     bool FBuilding = false;
+    bool FWordsWritten = false;
     int FBuiltUpTo = 0; // the first build has written the files up to this id
     int FRefreshed = 0;
     QString FError;

@@ -140,7 +140,6 @@ int main(int argc, char* argv[])
         ExecSQL(QStringLiteral("update FILES set TITLE = ? where ID = 1"), QStringLiteral("Změněno %1").arg(run));
         QElapsedTimer t;
         t.start();
-        const double cpu = CpuMs();
         TSongIndex index(&dm);
         index.Prepare();
         index.Refresh(INT_MAX);

@@ -210,8 +210,16 @@ TEST_F(SongIndexTest, EarlierLayoutIsBuiltAfreshAndChangesDuringTheBuildAreKept)
     EXPECT_FALSE(index.Refresh(0)); // the first slice
     ASSERT_TRUE(ExecSQL("update FILES set TITLE = 'Renamed' where ID = ?", first));
     ASSERT_TRUE(ExecSQL("delete from FILES where ID = ?", last));
+    // Slice by slice, as the window works, until every file is written: the caller gets its
+    // turn before the long step that makes the indexes.
+    while (!index.Finishing()) {
+        ASSERT_TRUE(index.Usable()) << index.LastError().toStdString();
+        EXPECT_FALSE(index.Refresh(0));
+    }
+    EXPECT_EQ(inactive(), 2);
     EXPECT_TRUE(index.Refresh(INT_MAX)) << index.LastError().toStdString();
     EXPECT_FALSE(index.Building());
+    EXPECT_FALSE(index.Finishing());
     EXPECT_EQ(inactive(), 0);
     const auto check = [&] {
         EXPECT_EQ(FindSongs(DM, QStringLiteral("song")).size(), 2498);
