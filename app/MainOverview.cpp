@@ -28,19 +28,24 @@
 
 namespace {
 
-QString ExportFolder()
-{
-    const QString docs = QDir::homePath();
-    return QFileInfo(docs).isDir() ? docs : QString();
-}
-
-// A name for the export from the open catalog's name: "Hudba.csv".
-QString ExportName(const QString& ext)
+// The save dialog of an export, in the home folder, offering a name made from the open catalog's
+// name ("Hudba.csv"). Empty when the user cancels.
+QString ChooseExportFile(QWidget* owner, const QString& title, const QString& filter, const QString& ext)
 {
     QString base = DM ? QFileInfo(DM->DatabaseName()).completeBaseName() : QString();
     if (base.isEmpty())
         base = QStringLiteral("Zarn");
-    return base + u'.' + ext;
+    const QString home = QDir::homePath();
+    TChooserRequest request;
+    request.Kind = TChooserRequest::SaveFile;
+    request.Owner = owner;
+    request.Title = title;
+    request.Filter = filter;
+    request.DefaultExt = ext;
+    request.InitialDir = QFileInfo(home).isDir() ? home : QString();
+    request.FileName = base + u'.' + ext;
+    request.OverwritePrompt = true;
+    return RunChooser(request);
 }
 
 void ShowWriteFailure(const QString& reason)
@@ -164,16 +169,10 @@ bool TfMain::ExportCatalogTo(const QString& file, int diskID)
 
 void TfMain::menuExportCSVClick()
 {
-    TChooserRequest request;
-    request.Kind = TChooserRequest::SaveFile;
-    request.Owner = this;
-    request.Title = LangString(QStringLiteral("ExportCSVTitle"), QStringLiteral("Exportovat katalog do CSV"));
-    request.Filter = LangString(QStringLiteral("ExportCSVFilter"), QStringLiteral("Soubory CSV (*.csv)|*.csv|Všechny soubory (*.*)|*.*"));
-    request.DefaultExt = QStringLiteral("csv");
-    request.InitialDir = ExportFolder();
-    request.FileName = ExportName(QStringLiteral("csv"));
-    request.OverwritePrompt = true;
-    const QString file = RunChooser(request);
+    const QString file = ChooseExportFile(
+        this, LangString(QStringLiteral("ExportCSVTitle"), QStringLiteral("Exportovat katalog do CSV")),
+        LangString(QStringLiteral("ExportCSVFilter"), QStringLiteral("Soubory CSV (*.csv)|*.csv|Všechny soubory (*.*)|*.*")),
+        QStringLiteral("csv"));
     if (!file.isEmpty())
         ExportCatalogTo(file, 0);
 }
@@ -225,16 +224,10 @@ void TfMain::menuExportPlaylistClick()
                    mtInformation, mbOK);
         return;
     }
-    TChooserRequest request;
-    request.Kind = TChooserRequest::SaveFile;
-    request.Owner = this;
-    request.Title = LangString(QStringLiteral("ExportM3UTitle"), QStringLiteral("Exportovat výběr do M3U"));
-    request.Filter = LangString(QStringLiteral("ExportM3UFilter"), QStringLiteral("Playlisty M3U (*.m3u)|*.m3u|Všechny soubory (*.*)|*.*"));
-    request.DefaultExt = QStringLiteral("m3u");
-    request.InitialDir = ExportFolder();
-    request.FileName = ExportName(QStringLiteral("m3u"));
-    request.OverwritePrompt = true;
-    const QString file = RunChooser(request);
+    const QString file = ChooseExportFile(
+        this, LangString(QStringLiteral("ExportM3UTitle"), QStringLiteral("Exportovat výběr do M3U")),
+        LangString(QStringLiteral("ExportM3UFilter"), QStringLiteral("Playlisty M3U (*.m3u)|*.m3u|Všechny soubory (*.*)|*.*")),
+        QStringLiteral("m3u"));
     if (file.isEmpty())
         return;
     if (!WriteWholeFile(file, M3UText(entries), error)) {

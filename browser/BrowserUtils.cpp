@@ -8,8 +8,12 @@
 #include <memory>
 
 #include <QCollator>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QWidget>
 
 #include "lang/Language.h"
@@ -24,6 +28,19 @@ QString BrowserText(const QString& key, const QString& def)
 void BrowserTranslateForm(QWidget* form)
 {
     LangTranslateForm(form);
+}
+
+QHBoxLayout* TotalAndCloseRow(QDialog* dialog, QLabel*& total, QPushButton*& close)
+{
+    total = new QLabel(dialog);
+    total->setObjectName(QStringLiteral("labTotal"));
+    close = new QPushButton(QStringLiteral("Zavřít"), dialog);
+    close->setObjectName(QStringLiteral("btnClose"));
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(total, 1);
+    row->addWidget(close);
+    return row;
 }
 
 QLocale CollationLocale()

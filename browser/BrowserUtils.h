@@ -3,10 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
+class QHBoxLayout;
 class QIcon;
+class QLabel;
 class QLineEdit;
 class QLocale;
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 // Small services the browser takes from other parts of the program, kept in one place.
@@ -15,6 +19,9 @@ class QWidget;
 QString BrowserText(const QString& key, const QString& def);
 // Applies the current language to a dialog when it is created.
 void BrowserTranslateForm(QWidget* form);
+// The bottom row of a list dialog: a line of totals ("labTotal") and "Zavřít" ("btnClose"),
+// which rejects the dialog.
+QHBoxLayout* TotalAndCloseRow(QDialog* dialog, QLabel*& total, QPushButton*& close);
 
 // The locale texts are collated by: the user's, or under the plain C locale (which would sort by
 // code point, "B" before "a") a neutral alphabetic one.

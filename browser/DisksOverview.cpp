@@ -63,17 +63,9 @@ TfDisksOverview::TfDisksOverview(TIcons* icons, QWidget* parent) : QDialog(paren
     lvDisks->header()->setSortIndicatorShown(true);
     connect(lvDisks, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* row) { RowActivated(row); });
 
-    labTotal = new QLabel(this);
-    labTotal->setObjectName(QStringLiteral("labTotal"));
-    btnClose = new QPushButton(QStringLiteral("Zavřít"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(labTotal, 1);
-    bottom->addWidget(btnClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lvDisks);
-    layout->addLayout(bottom);
+    layout->addLayout(TotalAndCloseRow(this, labTotal, btnClose));
     resize(900, 500);
 
     BrowserTranslateForm(this);

@@ -126,17 +126,9 @@ TfDuplicates::TfDuplicates(QWidget* parent) : QDialog(parent)
         accept();
     });
 
-    labTotal = new QLabel(this);
-    labTotal->setObjectName(QStringLiteral("labTotal"));
-    btnClose = new QPushButton(QStringLiteral("Zavřít"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(labTotal, 1);
-    bottom->addWidget(btnClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lvDuplicates);
-    layout->addLayout(bottom);
+    layout->addLayout(TotalAndCloseRow(this, labTotal, btnClose));
     resize(1000, 550);
 
     BrowserTranslateForm(this);
